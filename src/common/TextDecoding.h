@@ -3,15 +3,16 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Decoders for the encodings that GEDCOM files and Torvex files arrive in. None of them fails:
-// the strict UTF-8 decoder answers an ill-formed input with an empty text.
+// Decoders for the encodings that GEDCOM files and Torvex files arrive in. None of them fails.
 
 // Windows-1252, the ANSI code page on every machine; its five unassigned bytes map to C1 controls.
 QString DecodeWindows1252(QByteArrayView bytes);
 
-// Well-formed UTF-8 only: any overlong form, surrogate, value above U+10FFFF or cut-off
-// sequence makes the whole text empty.
-QString DecodeUtf8Strict(QByteArrayView bytes);
+// UTF-8 as the Unicode Standard recommends for ill-formed input: every maximal subpart of an
+// ill-formed sequence (an overlong form, a surrogate, a value above U+10FFFF, a stray or
+// cut-off byte run) becomes one U+FFFD and decoding goes on with the next byte. A character
+// cut off by the end of the bytes (a read limit) is one U+FFFD. Never more code units than bytes.
+QString DecodeUtf8Lenient(QByteArrayView bytes);
 
 // The length of the well-formed UTF-8 sequence that starts at bytes[i], with the code point it
 // stands for; 0 when none starts there.

@@ -2,37 +2,103 @@
 
 #include <QTest>
 
+namespace {
+QString Hex(const QString& text) {
+    QStringList units;
+    for (QChar c : text)
+        units << QString::number(c.unicode(), 16).toUpper();
+    return units.join(QLatin1Char(' '));
+}
+} // namespace
+
 class TestTextDecoding : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void utf8Strict_data();
-    void utf8Strict();
+    void utf8Lenient_data();
+    void utf8Lenient();
+    void utf8LenientRoundTripsWellFormed();
     void windows1252();
     void utf16OddByteDropped();
     void byMark_data();
     void byMark();
 };
 
-void TestTextDecoding::utf8Strict_data() {
+namespace {
+QString Units(std::initializer_list<char16_t> units) {
+    QString text;
+    for (char16_t u : units)
+        text += QChar(u);
+    return text;
+}
+constexpr char16_t R = 0xFFFD;
+} // namespace
+
+void TestTextDecoding::utf8Lenient_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ascii") << QByteArray("abc") << QStringLiteral("abc");
-    QTest::newRow("two-byte") << QByteArray("\xC3\xA9") << QStringLiteral("\u00e9");
+    QTest::addColumn<bool>("qtAgrees"); // whether QString::fromUtf8 gives the same
+    // Well-formed input decodes as it is.
+    QTest::newRow("ascii") << QByteArray("abc") << QStringLiteral("abc") << true;
+    QTest::newRow("two-byte") << QByteArray("\xC3\xA9") << QStringLiteral("\u00e9") << true;
+    QTest::newRow("three-byte") << QByteArray("\xE2\x82\xAC") << QStringLiteral("\u20ac") << true;
     QTest::newRow("astral as pair")
-        << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
-    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString::fromLatin1("a\0b", 3);
-    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QString();
-    QTest::newRow("overlong three-byte") << QByteArray("\xE0\x80\xAF") << QString();
-    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QString();
-    QTest::newRow("above 10FFFF") << QByteArray("\xF4\x90\x80\x80") << QString();
-    QTest::newRow("cut off at end") << QByteArray("ab\xC3") << QString();
-    QTest::newRow("stray continuation") << QByteArray("a\x80z") << QString();
-    QTest::newRow("invalid lead FF") << QByteArray("a\xFF") << QString();
+        << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600") << true;
+    QTest::newRow("highest code point")
+        << QByteArray("\xF4\x8F\xBF\xBF") << QStringLiteral("\U0010FFFF") << true;
+    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString::fromLatin1("a\0b", 3) << true;
+    // The examples of the Unicode Standard, chapter 3, "U+FFFD Substitution of Maximal
+    // Subparts": one U+FFFD per maximal subpart.
+    QTest::newRow("table 3-8 mixed")
+        << QByteArray("\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64")
+        << Units({'a', R, R, R, 'b', R, 'c', R, R, 'd'}) << false;
+    QTest::newRow("non-shortest forms") << QByteArray("\xC0\xAF\xE0\x80\xBF\xF0\x81\x82\x41")
+                                        << Units({R, R, R, R, R, R, R, R, 'A'}) << false;
+    QTest::newRow("surrogates") << QByteArray("\xED\xA0\x80\xED\xBF\xBF\xED\xAF\x41")
+                                << Units({R, R, R, R, R, R, R, R, 'A'}) << false;
+    QTest::newRow("beyond 10FFFF and other bytes")
+        << QByteArray("\xF4\x91\x92\x93\xFF\x41\x80\xBF\x42")
+        << Units({R, R, R, R, R, 'A', R, R, 'B'}) << false;
+    QTest::newRow("truncated sequences")
+        << QByteArray("\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41") << Units({R, R, R, R, 'A'}) << false;
+    // Further cases of the same rule.
+    QTest::newRow("F0 80 80: 80 cannot follow F0")
+        << QByteArray("\xF0\x80\x80") << Units({R, R, R}) << false;
+    QTest::newRow("E1 80 then A") << QByteArray("\xE1\x80\x41") << Units({R, 'A'}) << false;
+    QTest::newRow("lone surrogate ED A0 80")
+        << QByteArray("\xED\xA0\x80") << Units({R, R, R}) << false;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << Units({R, R}) << false;
+    QTest::newRow("cut off at end") << QByteArray("ab\xC3") << Units({'a', 'b', R}) << true;
+    QTest::newRow("four-byte cut off at end")
+        << QByteArray("ab\xF0\x9F\x98") << Units({'a', 'b', R}) << false;
+    QTest::newRow("stray continuation") << QByteArray("a\x80z") << Units({'a', R, 'z'}) << true;
+    QTest::newRow("invalid lead FF") << QByteArray("a\xFF") << Units({'a', R}) << true;
+    QTest::newRow("lead then lead") << QByteArray("\xC3\xC3\xA9") << Units({R, 0x00E9}) << false;
+    QTest::newRow("latin-1 byte in text")
+        << QByteArray("M\xFCller smith") << Units({'M', R}) + QStringLiteral("ller smith") << true;
 }
 
-void TestTextDecoding::utf8Strict() {
+void TestTextDecoding::utf8Lenient() {
     QFETCH(QByteArray, bytes);
-    QTEST(DecodeUtf8Strict(bytes), "expected");
+    QFETCH(QString, expected);
+    QFETCH(bool, qtAgrees);
+    const QString decoded = DecodeUtf8Lenient(bytes);
+    QVERIFY2(
+        decoded == expected,
+        qPrintable(QStringLiteral("decoded %1, expected %2").arg(Hex(decoded), Hex(expected))));
+    QVERIFY2(decoded.size() <= bytes.size(), "more code units than bytes");
+    if (qtAgrees) {
+        QVERIFY2(QString::fromUtf8(bytes) == expected,
+                 qPrintable(QStringLiteral("Qt gives %1").arg(Hex(QString::fromUtf8(bytes)))));
+    }
+}
+
+// Every well-formed character survives between ill-formed bytes: what is not replaced is kept.
+void TestTextDecoding::utf8LenientRoundTripsWellFormed() {
+    QByteArray bytes;
+    for (char32_t cp : {char32_t(0x41), char32_t(0x7FF), char32_t(0x800), char32_t(0xD7FF),
+                        char32_t(0xE000), char32_t(0xFFFD), char32_t(0x10000), char32_t(0x10FFFF)})
+        bytes += QString::fromUcs4(&cp, 1).toUtf8();
+    QCOMPARE(DecodeUtf8Lenient(bytes).toUtf8(), bytes);
 }
 
 void TestTextDecoding::windows1252() {
@@ -53,7 +119,12 @@ void TestTextDecoding::byMark_data() {
         << QByteArray("\xFF\xFE\0\0h\0", 6) << QString::fromLatin1("\0h", 2);
     QTest::newRow("utf16 bom be") << QByteArray("\xFE\xFF\0h\0i", 6) << QStringLiteral("hi");
     QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBFh\xC3\xA9") << QStringLiteral("h\u00e9");
-    QTest::newRow("utf8 bom invalid") << QByteArray("\xEF\xBB\xBFh\xC3") << QString();
+    QTest::newRow("utf8 bom cut off")
+        << QByteArray("\xEF\xBB\xBFh\xC3") << QStringLiteral("h\ufffd");
+    QTest::newRow("utf8 bom stray byte") << QByteArray("\xEF\xBB\xBF"
+                                                       "a\xFF"
+                                                       "b")
+                                         << QStringLiteral("a\ufffdb");
     QTest::newRow("utf16 nobom le") << QByteArray("h\0i\0", 4) << QString::fromLatin1("h\0i\0", 4);
     QTest::newRow("no mark 1252") << QByteArray("caf\xE9") << QStringLiteral("caf\u00e9");
     QTest::newRow("empty") << QByteArray() << QString();

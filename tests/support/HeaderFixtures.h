@@ -70,9 +70,19 @@ inline QList<HeaderFixture> HeaderFixtures() {
     longHeader += "2 NOTE " + QByteArray(4090 - longHeader.size() - 9, 'x') + "\r\n";
     longHeader += "1 CHAR ANSEL\r\n0 TRLR\r\n"; // "1 CHAR" ends at byte 4096
 
-    // A UTF-8 multi-byte character cut by the window's end makes the strict decoding empty.
+    // A UTF-8 multi-byte character cut by the window's end: one U+FFFD in the last line, which
+    // is never examined, so the header is recognised.
     QByteArray cutUtf8 = utf8Mark + CrLfLines(Split("0 HEAD / 1 CHAR UTF-8"));
     cutUtf8 += QByteArray(4095 - cutUtf8.size(), 'x') + "\xC3\xA9";
+
+    // Cyrillic names from the start to past the window: a two-byte character straddles
+    // byte 4096, as it does in most such files.
+    QByteArray cyrillic = utf8Mark + QStringLiteral("0 HEAD\r\n1 SOUR \u0420\u043e\u0434\r\n2 VERS "
+                                                    "7\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR "
+                                                    "UTF-8\r\n0 @I1@ INDI\r\n1 NAME ")
+                                         .toUtf8();
+    cyrillic += QByteArray("x") + QString(2100, QChar(0x0416)).toUtf8(); // odd: cut at 4096
+    cyrillic += "\r\n0 TRLR\r\n";
 
     return {
         {"utf8 bom 5.5.1",
@@ -156,10 +166,18 @@ inline QList<HeaderFixture> HeaderFixtures() {
         {"last line never examined", CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5")), ged,
          Info("GEDCOM ??? (Not provided)")},
         {"bom on unrecognised text", utf8Mark + "hello\r\n", ged, Info("Nothing found")},
-        {"ill-formed utf-8 after mark",
+        {"stray byte in utf-8 after mark",
          utf8Mark + CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5 / 1 NOTE \xff / 0 TRLR")), ged,
-         Info("Nothing found")},
-        {"utf-8 cut at window end", cutUtf8, ged, Info("Nothing found")},
+         Info("GEDCOM 5.5", "EF BB BF (UTF-8)")},
+        {"stray bytes in utf-8 values",
+         utf8Mark + CrLfLines(Split("0 HEAD / 1 SOUR A\xe9"
+                                    "B / 1 DEST \xc3 / 1 CHAR UTF-8\xff / 0 "
+                                    "TRLR")),
+         ged, Info("GEDCOM 2.1", "EF BB BF (UTF-8)", "A\ufffdB", "\ufffd", "UTF-8\ufffd")},
+        {"utf-8 cut at window end", cutUtf8, ged,
+         Info("GEDCOM ??? (Not provided)", "EF BB BF (UTF-8)", "---", "---", "UTF-8")},
+        {"cyrillic cut at window end", cyrillic, ged,
+         Info("GEDCOM 5.5.1", "EF BB BF (UTF-8)", "\u0420\u043e\u0434 7", "---", "UTF-8")},
         {"header longer than window", longHeader, ged, Info("GEDCOM 2.1", "---", "XY")},
         {"form other than lineage-linked",
          CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5.1 / 2 FORM Event-Linked / 0 TRLR")), ged,
