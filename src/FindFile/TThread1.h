@@ -37,6 +37,8 @@ public:
     void addRow(const FoundFile& row) override;
     void showProgress(const QString& line) override;
     void showFinalStatus(const QString& line) override;
+    // The window shows only how many were passed over, in the final status line.
+    void skipped(const QString&, const QString&) override {}
     void updateRecentLists() override;
     void focusFirstRow() override;
 

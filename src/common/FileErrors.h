@@ -4,15 +4,19 @@
 #include <stdexcept>
 
 // Raised when a file the engine must read cannot be opened or read; callers skip the file.
+// path is the full path as the user knows it, reason the system's message for the failure.
 class FileAccessError : public std::runtime_error {
 public:
-    FileAccessError(const QString& path, const QString& reason)
+    FileAccessError(const QString& path, const QString& reason, int systemError = 0)
         : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString()), m_path(path),
-          m_reason(reason) {}
+          m_reason(reason), m_systemError(systemError) {}
     const QString& path() const { return m_path; }
     const QString& reason() const { return m_reason; }
+    // The errno value where the platform has one, else 0.
+    int systemError() const { return m_systemError; }
 
 private:
     QString m_path;
     QString m_reason;
+    int m_systemError;
 };

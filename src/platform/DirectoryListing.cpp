@@ -3,12 +3,12 @@
 #include "FileErrors.h"
 #include "NativePath.h"
 
+#include <cerrno>
+
 #ifdef Q_OS_WIN
 #include <QDirIterator>
 #include <QFileInfo>
 #else
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +19,9 @@
 
 struct DirectoryListing::Impl {
     DIR* dir = nullptr;
+    QString folder;
+    int openError = 0;
+    int readError = 0;
     Impl() = default;
     ~Impl() {
         if (dir)
@@ -29,29 +32,40 @@ struct DirectoryListing::Impl {
 };
 
 namespace {
-DIR* OpenListing(int fd) {
-    if (fd < 0)
+// The listing of an open folder descriptor, or null with openError set.
+DIR* OpenListing(int fd, int& openError) {
+    if (fd < 0) {
+        openError = errno;
         return nullptr;
+    }
     DIR* dir = ::fdopendir(fd);
-    if (!dir)
+    if (!dir) {
+        openError = errno;
         ::close(fd);
+    }
     return dir;
 }
 } // namespace
 
 DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_unique<Impl>()) {
+    m_impl->folder = folder;
     const QByteArray native = EncodeNativePath(folder);
-    m_impl->dir = OpenListing(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_impl->dir = OpenListing(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                              m_impl->openError);
 }
 
 DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name)
     : m_impl(std::make_unique<Impl>()) {
-    if (!parent.isOpen())
+    m_impl->folder = parent.folder() + name + QLatin1Char('/');
+    if (!parent.isOpen()) {
+        m_impl->openError = parent.openError();
         return;
+    }
     const QByteArray native = EncodeNativePath(name);
     // O_NOFOLLOW: a folder replaced by a link since it was listed is not entered.
     m_impl->dir = OpenListing(::openat(::dirfd(parent.m_impl->dir), native.constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW),
+                              m_impl->openError);
 }
 
 DirectoryListing::~DirectoryListing() = default;
@@ -62,13 +76,32 @@ bool DirectoryListing::isOpen() const {
     return m_impl && m_impl->dir != nullptr;
 }
 
+int DirectoryListing::openError() const {
+    return m_impl->openError;
+}
+
+QString DirectoryListing::openErrorText() const {
+    return isOpen() ? QString() : SystemErrorText(m_impl->openError);
+}
+
+int DirectoryListing::readError() const {
+    return m_impl->readError;
+}
+
+const QString& DirectoryListing::folder() const {
+    return m_impl->folder;
+}
+
 bool DirectoryListing::next(ListingEntry& entry) {
     if (!m_impl->dir)
         return false;
     for (;;) {
+        errno = 0; // readdir tells its end from a failure only by errno
         const dirent* d = ::readdir(m_impl->dir);
-        if (!d)
+        if (!d) {
+            m_impl->readError = errno;
             return false;
+        }
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -124,7 +157,7 @@ qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
                                           O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)
                                : -1;
     if (fd < 0)
-        throw FileAccessError(entry.name, QString::fromLocal8Bit(std::strerror(errno)));
+        RaiseFileAccessError(m_impl->folder + entry.name, m_impl->dir ? errno : EBADF);
     struct stat st {};
     qint64 got = -1;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -144,10 +177,17 @@ qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
 }
 
 bool DirectoryListing::containsFile(const QString& name) const {
-    struct stat st {};
-    return m_impl->dir &&
-           ::fstatat(::dirfd(m_impl->dir), EncodeNativePath(name).constData(), &st, 0) == 0 &&
-           S_ISREG(st.st_mode);
+    return facts(name).isFile;
+}
+
+PathFacts DirectoryListing::facts(const QString& name) const {
+    return m_impl->dir ? StatPathAt(::dirfd(m_impl->dir), name) : PathFacts{};
+}
+
+QByteArray DirectoryListing::readFile(const QString& name, qint64 limit) const {
+    if (!m_impl->dir)
+        RaiseFileAccessError(m_impl->folder + name, m_impl->openError);
+    return ReadFileUpToAt(::dirfd(m_impl->dir), name, m_impl->folder + name, limit);
 }
 
 #else // Windows: the system attribute marks what is never listed.
@@ -155,17 +195,22 @@ bool DirectoryListing::containsFile(const QString& name) const {
 struct DirectoryListing::Impl {
     QString folder;
     std::unique_ptr<QDirIterator> it;
+    int openError = 0;
+    int readError = 0; // QDirIterator does not tell
 };
 
 DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_unique<Impl>()) {
     m_impl->folder = folder;
-    if (QFileInfo(folder).isDir())
+    const QFileInfo info(folder);
+    if (info.isDir() && info.isReadable())
         m_impl->it = std::make_unique<QDirIterator>(
             folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    else
+        m_impl->openError = !info.exists() ? ENOENT : info.isDir() ? EACCES : ENOTDIR;
 }
 
 DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name)
-    : DirectoryListing(parent.m_impl->folder + QLatin1Char('/') + name) {}
+    : DirectoryListing(parent.m_impl->folder + name + QLatin1Char('/')) {}
 
 DirectoryListing::~DirectoryListing() = default;
 DirectoryListing::DirectoryListing(DirectoryListing&&) noexcept = default;
@@ -173,6 +218,22 @@ DirectoryListing& DirectoryListing::operator=(DirectoryListing&&) noexcept = def
 
 bool DirectoryListing::isOpen() const {
     return m_impl && m_impl->it != nullptr;
+}
+
+int DirectoryListing::openError() const {
+    return m_impl->openError;
+}
+
+QString DirectoryListing::openErrorText() const {
+    return isOpen() ? QString() : SystemErrorText(m_impl->openError);
+}
+
+int DirectoryListing::readError() const {
+    return m_impl->readError;
+}
+
+const QString& DirectoryListing::folder() const {
+    return m_impl->folder;
 }
 
 bool DirectoryListing::next(ListingEntry& entry) {
@@ -185,7 +246,7 @@ bool DirectoryListing::next(ListingEntry& entry) {
 }
 
 bool DirectoryListing::describe(ListingEntry& entry) const {
-    const QFileInfo info(m_impl->folder + QLatin1Char('/') + entry.name);
+    const QFileInfo info(m_impl->folder + entry.name);
     if (!info.exists())
         return false;
     if (info.isDir())
@@ -201,7 +262,7 @@ bool DirectoryListing::describe(ListingEntry& entry) const {
 
 qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
                                           qint64 capacity) const {
-    const QString path = m_impl->folder + QLatin1Char('/') + entry.name;
+    const QString path = m_impl->folder + entry.name;
     QFile file(path);
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -218,6 +279,14 @@ qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
 }
 
 bool DirectoryListing::containsFile(const QString& name) const {
-    return QFileInfo(m_impl->folder + QLatin1Char('/') + name).isFile();
+    return facts(name).isFile;
+}
+
+PathFacts DirectoryListing::facts(const QString& name) const {
+    return StatPath(m_impl->folder + name);
+}
+
+QByteArray DirectoryListing::readFile(const QString& name, qint64 limit) const {
+    return ReadFileUpTo(m_impl->folder + name, limit);
 }
 #endif

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "NativeFile.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <memory>
@@ -22,12 +25,16 @@ struct ListingEntry {
 
 // The entries of one folder in the order the file system gives them, without "." and "..",
 // read one at a time (nothing is collected or sorted). A folder that cannot be listed yields
-// no entries. The listing is closed when the object goes.
+// no entries and tells why. The listing is closed when the object goes.
+//
+// Every access to a file of the folder goes through the open listing (relative to its folder
+// descriptor where the platform has one), so no path length limit applies to it, however deep
+// the folder lies.
 class DirectoryListing {
 public:
+    // folder ends with the path separator.
     explicit DirectoryListing(const QString& folder);
-    // The subfolder name of an open listing's folder, opened relative to it: no path length
-    // limit applies, however deep the tree.
+    // The subfolder name of an open listing's folder, opened relative to it.
     DirectoryListing(const DirectoryListing& parent, const QString& name);
     ~DirectoryListing();
     DirectoryListing(DirectoryListing&&) noexcept;
@@ -36,6 +43,14 @@ public:
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
     bool isOpen() const;
+    // Why the folder could not be opened: the errno value (0 when open, or where the platform
+    // has none) and the system's message.
+    int openError() const;
+    QString openErrorText() const;
+    // The errno value of a failure that ended the listing early (0 for a complete listing).
+    int readError() const;
+    // The folder's full path, ending with the separator: what errors name.
+    const QString& folder() const;
     // The next entry's name and, where the listing knows it cheaply, its kind.
     bool next(ListingEntry& entry);
     // Looks the entry up (following a link to a file): fills kind, size and last-write time.
@@ -48,6 +63,11 @@ public:
     qint64 openAndReadStart(ListingEntry& entry, char* buffer, qint64 capacity) const;
     // Whether name, in this folder, is a regular file (following a link).
     bool containsFile(const QString& name) const;
+    // What the file system says about name in this folder, following links.
+    PathFacts facts(const QString& name) const;
+    // The bytes of name in this folder from the start, at most limit of them. Raises
+    // FileAccessError, naming the full path, when it cannot be opened or read.
+    QByteArray readFile(const QString& name, qint64 limit) const;
 
 private:
     struct Impl;

@@ -3,12 +3,13 @@
 #include "FileErrors.h"
 #include "NativePath.h"
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_WIN
 #include <QFile>
 #include <QFileInfo>
 #else
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +17,23 @@
 
 #ifndef Q_OS_WIN
 namespace {
-QString ErrnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // A read-only descriptor for a regular file; O_NONBLOCK so that a FIFO cannot hang the open.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const QString& path) {
-        const QByteArray native = EncodeNativePath(path);
-        m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    ReadOnlyFile(int folderFd, const QString& name, const QString& displayPath) {
+        const QByteArray native = EncodeNativePath(name);
+        m_fd = ::openat(folderFd, native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0)
-            throw FileAccessError(path, ErrnoText(errno));
+            RaiseFileAccessError(displayPath, errno);
         struct stat st {};
         if (::fstat(m_fd, &st) != 0) {
             const int error = errno;
             ::close(m_fd);
-            throw FileAccessError(path, ErrnoText(error));
+            RaiseFileAccessError(displayPath, error);
         }
         if (S_ISDIR(st.st_mode)) {
             ::close(m_fd);
-            throw FileAccessError(path, ErrnoText(EISDIR));
+            RaiseFileAccessError(displayPath, EISDIR);
         }
         m_size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     }
@@ -51,14 +48,32 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
 };
+
+PathFacts FactsOf(const struct stat& st) {
+    PathFacts facts;
+    facts.exists = true;
+    facts.isFile = S_ISREG(st.st_mode);
+    facts.isFolder = S_ISDIR(st.st_mode);
+    facts.size = qint64(st.st_size);
+    facts.lastWriteMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return facts;
+}
 } // namespace
+
+QString SystemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void RaiseFileAccessError(const QString& displayPath, int error) {
+    throw FileAccessError(displayPath, SystemErrorText(error), error);
+}
 
 qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
     // open, read, close and nothing more: this runs for every file a search lists.
     const QByteArray native = EncodeNativePath(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        throw FileAccessError(path, ErrnoText(errno));
+        RaiseFileAccessError(path, errno);
     ssize_t got;
     do {
         got = ::read(fd, buffer, size_t(capacity));
@@ -66,12 +81,13 @@ qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
     const int error = errno;
     ::close(fd);
     if (got < 0 && error == EISDIR) // a folder is no file to open
-        throw FileAccessError(path, ErrnoText(error));
+        RaiseFileAccessError(path, error);
     return got < 0 ? 0 : qint64(got);
 }
 
-QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
-    ReadOnlyFile file(path);
+QByteArray ReadFileUpToAt(int folderFd, const QString& name, const QString& displayPath,
+                          qint64 limit) {
+    ReadOnlyFile file(folderFd, name, displayPath);
     const qint64 wanted = qMin(file.size(), limit);
     QByteArray bytes(wanted, Qt::Uninitialized);
     qint64 total = 0;
@@ -80,7 +96,7 @@ QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileAccessError(path, ErrnoText(errno));
+            RaiseFileAccessError(displayPath, errno);
         }
         if (got == 0)
             break;
@@ -90,21 +106,30 @@ QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
     return bytes;
 }
 
-PathFacts StatPath(const QString& path) {
-    PathFacts facts;
+QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
+    return ReadFileUpToAt(AT_FDCWD, path, path, limit);
+}
+
+PathFacts StatPathAt(int folderFd, const QString& name) {
     struct stat st {};
-    if (::stat(EncodeNativePath(path).constData(), &st) != 0)
-        return facts;
-    facts.exists = true;
-    facts.isFile = S_ISREG(st.st_mode);
-    facts.isFolder = S_ISDIR(st.st_mode);
-    facts.size = qint64(st.st_size);
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    facts.lastWriteMs = ms;
-    return facts;
+    if (::fstatat(folderFd, EncodeNativePath(name).constData(), &st, 0) != 0)
+        return PathFacts{};
+    return FactsOf(st);
+}
+
+PathFacts StatPath(const QString& path) {
+    return StatPathAt(AT_FDCWD, path);
 }
 
 #else // Windows: QFile opens files without blocking on special names.
+
+QString SystemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void RaiseFileAccessError(const QString& displayPath, int error) {
+    throw FileAccessError(displayPath, SystemErrorText(error), error);
+}
 
 qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
     QFile file(path);

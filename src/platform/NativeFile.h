@@ -25,3 +25,17 @@ struct PathFacts {
 
 // What the file system says about a path, following links; exists is false when it cannot tell.
 PathFacts StatPath(const QString& path);
+
+// The system's message for an errno value ("No such file or directory").
+QString SystemErrorText(int error);
+
+// Raises FileAccessError for displayPath with the system's message for error.
+[[noreturn]] void RaiseFileAccessError(const QString& displayPath, int error);
+
+#ifndef Q_OS_WIN
+// ReadFileUpTo and StatPath for name relative to the open folder folderFd: no path length limit
+// applies, however deep the folder lies. Errors name displayPath, the full path.
+QByteArray ReadFileUpToAt(int folderFd, const QString& name, const QString& displayPath,
+                          qint64 limit);
+PathFacts StatPathAt(int folderFd, const QString& name);
+#endif

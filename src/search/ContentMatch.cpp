@@ -1,10 +1,13 @@
 #include "ContentMatch.h"
 
 #include "AnsiSearch.h"
+#include "FileErrors.h"
 #include "NativeFile.h"
 #include "TextDecoding.h"
 #include "TextHelpers.h"
 #include "WholeText.h"
+
+#include <cerrno>
 
 bool IsWordCharacter(QChar c) {
     switch (c.category()) {
@@ -82,9 +85,9 @@ bool IsTorvexLogText(QStringView text) {
 namespace {
 // The whole text of a file as ReadWholeText decodes it, searched; text without a mark is
 // searched as bytes, which decode one to one.
-bool FileContains(const QString& path, const QString& needle, TextSearchOptions options,
-                  bool mustBeTorvexLog) {
-    const QByteArray bytes = ReadFileUpTo(path, kWholeTextReadLimit);
+bool FileContains(const DirectoryListing& folder, const QString& name, const QString& needle,
+                  TextSearchOptions options, bool mustBeTorvexLog) {
+    const QByteArray bytes = folder.readFile(name, kWholeTextReadLimit);
     if (DetectByteOrderMark(bytes) == ByteOrderMark::None) {
         if (mustBeTorvexLog && !bytes.startsWith("Torvex version"))
             return false;
@@ -95,35 +98,55 @@ bool FileContains(const QString& path, const QString& needle, TextSearchOptions 
         return false;
     return TextContains(text, needle, options);
 }
+
+DateTimeValue ModifiedOrZero(const PathFacts& facts) {
+    if (!facts.exists || facts.isFolder)
+        return 0;
+    return DateTimeValueFromEpochMs(facts.lastWriteMs);
+}
 } // namespace
 
-bool ContentTest(const SearchCriteria& criteria, const QString& folder, const QString& name) {
+bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
+                 const QString& name) {
     const TextSearchOptions options{criteria.MatchCase, criteria.WholeWord};
     bool matched = false;
     if (criteria.InWhat == InWhatChoice::LogFiles || criteria.InWhat == InWhatChoice::AllFiles) {
-        const QString log = CompanionLogPath(folder, name);
-        if (StatPath(log).isFile)
-            matched = FileContains(log, criteria.ContainingText, options, true);
+        const QString log = name + QStringLiteral(".log");
+        if (folder.facts(log).isFile) {
+            try {
+                matched = FileContains(folder, log, criteria.ContainingText, options, true);
+            } catch (const FileAccessError& error) {
+                if (error.systemError() != ENOENT)
+                    throw;
+                // deleted since it was looked at: absent
+            }
+        }
     }
     if (!matched &&
         (criteria.InWhat == InWhatChoice::DataFiles || criteria.InWhat == InWhatChoice::AllFiles))
-        matched = FileContains(folder + name, criteria.ContainingText, options, false);
+        matched = FileContains(folder, name, criteria.ContainingText, options, false);
     return matched;
 }
 
-std::optional<LogDate> CompanionLogDate(const QString& folder, const QString& name) {
-    const QString log = CompanionLogPath(folder, name);
-    if (!StatPath(log).isFile || !IsTorvexLogText(ReadWholeText(log)))
+std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name) {
+    const QString log = name + QStringLiteral(".log");
+    const PathFacts facts = folder.facts(log);
+    if (!facts.isFile)
         return std::nullopt;
+    try {
+        if (!IsTorvexLogText(ReadWholeText(folder, log)))
+            return std::nullopt;
+    } catch (const FileAccessError& error) {
+        if (error.systemError() != ENOENT)
+            throw;
+        return std::nullopt; // deleted since it was looked at: absent
+    }
     LogDate date;
-    date.value = FileModifiedOrZero(log);
+    date.value = ModifiedOrZero(facts);
     date.text = DateTimeText(date.value);
     return date;
 }
 
 DateTimeValue FileModifiedOrZero(const QString& path) {
-    const PathFacts facts = StatPath(path);
-    if (!facts.exists || facts.isFolder)
-        return 0;
-    return DateTimeValueFromEpochMs(facts.lastWriteMs);
+    return ModifiedOrZero(StatPath(path));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeValue.h"
+#include "DirectoryListing.h"
 #include "SearchCriteria.h"
 
 #include <QString>
@@ -23,18 +24,20 @@ QString CompanionLogPath(const QString& folder, const QString& name);
 // Whether text begins with "Torvex version", the mark of a companion log file.
 bool IsTorvexLogText(QStringView text);
 
-// Whether the candidate file folder + name holds ContainingText, looking into the file, its
-// companion log file or both as InWhat says. Raises FileAccessError when a file it must read
-// cannot be read.
-bool ContentTest(const SearchCriteria& criteria, const QString& folder, const QString& name);
+// Whether the candidate file name of the open folder holds ContainingText, looking into the
+// file, its companion log file or both as InWhat says. Raises FileAccessError when a file it
+// must read cannot be read.
+bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
+                 const QString& name);
 
 struct LogDate {
     DateTimeValue value = 0;
     QString text;
 };
 
-// The date of a qualifying companion log file (one that begins with "Torvex version"), or none.
-std::optional<LogDate> CompanionLogDate(const QString& folder, const QString& name);
+// The date of the qualifying companion log file (one that begins with "Torvex version") of
+// name in the open folder, or none. Raises FileAccessError when the log cannot be read.
+std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name);
 
 // The last-write time in local time to the millisecond; 0 for a missing path or a folder.
 DateTimeValue FileModifiedOrZero(const QString& path);

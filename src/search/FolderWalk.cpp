@@ -3,12 +3,15 @@
 #include "ContentMatch.h"
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
+#include "FileErrors.h"
 #include "HeaderAnalyzer.h"
+#include "NativeFile.h"
 #include "SizeText.h"
 #include "TextHelpers.h"
 #include "WholeText.h"
 
 #include <array>
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -66,10 +69,46 @@ void FolderWalk::walk(const QString& folder) {
     walk(folder, nullptr, QString());
 }
 
+void FolderWalk::noteUnreadable(const QString& path, const QString& reason) {
+    ++m_state.unreadableCounter;
+    m_reporter.skipped(path, reason);
+}
+
+namespace {
+// A subfolder that is gone, or is no longer a real folder, since its parent was listed: the
+// walk would not enter it now either, so it is no failure to read.
+bool NoLongerAFolder(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+QString ExceptionText(const std::exception& error) {
+    return QString::fromLocal8Bit(error.what());
+}
+} // namespace
+
 void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, const QString& name) {
     // Each listing of this folder is opened afresh; below the look-in folder relative to the
-    // parent's listing, which stays open meanwhile (one open listing per level).
-    auto list = [&] { return parent ? DirectoryListing(*parent, name) : DirectoryListing(folder); };
+    // parent's listing, which stays open meanwhile (one open listing per level). A folder that
+    // cannot be opened is counted once, however often it is tried.
+    bool failureNoted = false;
+    auto noteFailure = [&](int error, const QString& reason) {
+        if (failureNoted)
+            return;
+        failureNoted = true;
+        if (!(parent && NoLongerAFolder(error)))
+            noteUnreadable(folder, reason);
+    };
+    auto list = [&] {
+        DirectoryListing listing =
+            parent ? DirectoryListing(*parent, name) : DirectoryListing(folder);
+        if (!listing.isOpen())
+            noteFailure(listing.openError(), listing.openErrorText());
+        return listing;
+    };
+    auto checkEnd = [&](const DirectoryListing& listing) {
+        if (listing.readError() != 0)
+            noteFailure(listing.readError(), SystemErrorText(listing.readError()));
+    };
     m_state.currentFolder = folder;
     m_state.currentFileName.clear(); // a progress line on entering shows the folder alone
     progressReport();
@@ -90,6 +129,8 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
             if (stopped())
                 break;
         }
+        if (!stopped())
+            checkEnd(listing);
     }
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
@@ -99,15 +140,19 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
         if (entry.kind == EntryKind::Unknown && !listing.describe(entry))
             continue;
         if (entry.kind == EntryKind::Folder) {
+            const QString subfolder = folder + entry.name + PathSeparator();
             try {
-                walk(folder + entry.name + PathSeparator(), &listing, entry.name);
-            } catch (const std::exception&) {
+                walk(subfolder, &listing, entry.name);
+            } catch (const std::exception& error) {
                 // What is left of that subfolder is abandoned; the walk goes on.
+                noteUnreadable(subfolder, ExceptionText(error));
             }
         }
         if (stopped())
             break;
     }
+    if (!stopped())
+        checkEnd(listing);
 }
 
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
@@ -148,7 +193,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         row.Char = info.Char;
 
         if (row.Type == NothingFoundType() && ext == kTvx &&
-            BeginsAsOrganizeFile(ReadWholeText(folder + name)))
+            BeginsAsOrganizeFile(ReadWholeText(listing, name)))
             row.Type = QStringLiteral("Torvex Organize file");
 
         if (row.Type == NothingFoundType() && ext != kGed && ext != kTvx)
@@ -157,21 +202,26 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
 
         bool accepted = true;
         if (!criteria.ContainingText.isEmpty()) {
-            accepted = ContentTest(criteria, folder, name);
+            accepted = ContentTest(criteria, listing, name);
             if (accepted)
                 ++m_state.foundCounter;
         }
         if (accepted) {
             // Most files have no companion log: ask the open folder first, which is cheap.
             const bool maybeLog = listing.containsFile(name + QStringLiteral(".log"));
-            if (const auto log = maybeLog ? CompanionLogDate(folder, name) : std::nullopt) {
+            if (const auto log = maybeLog ? CompanionLogDate(listing, name) : std::nullopt) {
                 row.LogFileDateRaw = log->value;
                 row.LogFileDate = log->text;
             }
             m_reporter.addRow(row);
         }
         progressReport();
-    } catch (const std::exception&) {
-        // The file is abandoned silently; counts already made for it stay.
+    } catch (const FileAccessError& error) {
+        // The file is abandoned; counts already made for it stay. A file deleted since the
+        // folder was listed is simply no longer there: no failure to read.
+        if (error.systemError() != ENOENT)
+            noteUnreadable(error.path(), error.reason());
+    } catch (const std::exception& error) {
+        noteUnreadable(folder + entry.name, ExceptionText(error));
     }
 }

@@ -16,7 +16,8 @@ public:
 
     FolderWalk(RunState& state, SearchReporter& reporter, Clock clock);
 
-    // folder ends with the path separator; no failure passes out of it.
+    // folder ends with the path separator; no failure passes out of it: each folder or file
+    // that cannot be opened or read is counted in the run state and reported as skipped.
     void walk(const QString& folder);
     // A subfolder of the folder that parent lists, opened relative to that listing.
     void walk(const QString& folder, const DirectoryListing* parent, const QString& name);
@@ -25,6 +26,8 @@ public:
 
 private:
     void examine(const QString& folder, const DirectoryListing& listing, ListingEntry& entry);
+    // Counts a folder or file that could not be opened or read, and reports it.
+    void noteUnreadable(const QString& path, const QString& reason);
     bool stopped() const { return m_state.stopRequested.load(std::memory_order_relaxed); }
 
     RunState& m_state;

@@ -22,5 +22,11 @@ QString FinalStatusLine(const RunState& state) {
     const QString start = state.stopRequested.load(std::memory_order_relaxed)
                               ? QStringLiteral("Search cancelled (")
                               : QStringLiteral("Search ended (");
-    return start + Counts(state) + QLatin1Char(')');
+    QString line = start + Counts(state) + QLatin1Char(')');
+    if (state.unreadableCounter == 1)
+        line += QStringLiteral(" \u2014 1 folder or file could not be read");
+    else if (state.unreadableCounter > 1)
+        line += QStringLiteral(" \u2014 %1 folders or files could not be read")
+                    .arg(state.unreadableCounter);
+    return line;
 }

@@ -10,9 +10,10 @@
 // a hand-over, while the worker waits. The stop request is the one datum both threads touch.
 struct RunState {
     SearchCriteria criteria;
-    qint32 fileCounter = 0;   // candidate files met
-    qint32 folderCounter = 0; // folders entered, the look-in folder included
-    qint32 foundCounter = -1; // -1 for a run without containing text
+    qint32 fileCounter = 0;       // candidate files met
+    qint32 folderCounter = 0;     // folders entered, the look-in folder included
+    qint32 foundCounter = -1;     // -1 for a run without containing text
+    qint32 unreadableCounter = 0; // folders and files that failed to open or read
     qint64 lastProgressMs = 0;
     QString currentFolder;
     QString currentFileName;
@@ -20,6 +21,7 @@ struct RunState {
     std::atomic<bool> stopRequested{false};
 };
 
-// The status-line texts of a run.
+// The status-line texts of a run. The final line ends by telling how many folders or files
+// could not be read, when there were any.
 QString ProgressLine(const RunState& state);
 QString FinalStatusLine(const RunState& state);

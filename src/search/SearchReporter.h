@@ -18,6 +18,9 @@ public:
     // Shows a progress line, then makes the rows added since the last one visible.
     virtual void showProgress(const QString& line) = 0;
     virtual void showFinalStatus(const QString& line) = 0;
+    // A folder or file that could not be opened or read and was passed over: its full path and
+    // the system's reason. The run counts it for the final line as well.
+    virtual void skipped(const QString& path, const QString& reason) = 0;
     virtual void updateRecentLists() = 0;
     virtual void focusFirstRow() = 0;
 };

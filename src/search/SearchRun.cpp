@@ -26,14 +26,19 @@ void SearchRun::execute() {
     m_state.folderCounter = 0;
     m_reporter.clearRows();
     m_state.fileCounter = 0;
+    m_state.unreadableCounter = 0;
     m_state.foundCounter = m_state.criteria.ContainingText.isEmpty() ? -1 : 0;
     m_state.lastProgressMs = m_clock();
     m_reporter.enterBulkUpdate();
     try {
         FolderWalk walk(m_state, m_reporter, m_clock);
         walk.walk(m_state.criteria.LookIn);
-    } catch (const std::exception&) {
-        // The end steps run whatever happened in the walk.
+    } catch (const std::exception& error) {
+        // The walk keeps its failures to itself; whatever still escapes is counted and told,
+        // and the end steps run all the same.
+        ++m_state.unreadableCounter;
+        m_reporter.skipped(m_state.currentFolder + m_state.currentFileName,
+                           QString::fromLocal8Bit(error.what()));
     }
     m_reporter.leaveBulkUpdate();
     m_reporter.showFinalStatus(FinalStatusLine(m_state));

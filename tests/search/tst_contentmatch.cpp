@@ -15,6 +15,7 @@ private Q_SLOTS:
     void readWholeText_data();
     void readWholeText();
     void readWholeTextStopsAt32MiB();
+    void utf8CutAtReadLimitKeepsTheText();
     void readWholeTextMissingRaises();
     void contentTest_data();
     void contentTest();
@@ -111,7 +112,15 @@ void TestContentMatch::readWholeText_data() {
     QTest::newRow("utf16 nobom le single character") << QByteArray("s\0m\0", 4) << "s" << true;
     QTest::newRow("utf16 bom be") << QByteArray("\xFE\xFF\0s\0m\0i\0t\0h", 12) << "smith" << true;
     QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBFM\xC3\xBCller smith") << "smith" << true;
-    QTest::newRow("utf8 bom invalid") << QByteArray("\xEF\xBB\xBFsmith \xC3(") << "smith" << false;
+    // Ill-formed UTF-8 hides nothing around it.
+    QTest::newRow("utf8 bom, cut character after the text")
+        << QByteArray("\xEF\xBB\xBFsmith \xC3(") << "smith" << true;
+    QTest::newRow("utf8 bom, stray byte before the text")
+        << QByteArray("\xEF\xBB\xBF\xFF smith") << "smith" << true;
+    QTest::newRow("utf8 bom, broken sequence right before the text")
+        << QByteArray("\xEF\xBB\xBF\xE1\x80smith") << "smith" << true;
+    QTest::newRow("utf8 bom, latin-1 name")
+        << QByteArray("\xEF\xBB\xBFM\xFCller smith") << "ller smith" << true;
     QTest::newRow("1252 no mark") << QByteArray("caf\xE9 smith") << QStringLiteral("caf\u00e9")
                                   << true;
 }
@@ -136,6 +145,27 @@ void TestContentMatch::readWholeTextStopsAt32MiB() {
     const QString text = ReadWholeText(path);
     QCOMPARE(text.size(), kWholeTextReadLimit);
     QVERIFY(!text.contains(QStringLiteral("smith")));
+}
+
+// A character cut by the 32 MiB read limit becomes one U+FFFD at the end; the text before it is
+// found, by ReadWholeText and by the content test.
+void TestContentMatch::utf8CutAtReadLimitKeepsTheText() {
+    FixtureTree tree;
+    const QString path = tree.write(QStringLiteral("big.ged"), "\xEF\xBB\xBF"
+                                                               "0 HEAD smith ");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(kWholeTextReadLimit - 1)); // sparse up to here
+    file.write("\xC3\xA9 more");
+    file.close();
+    const QString text = ReadWholeText(path);
+    QVERIFY2(text.startsWith(QStringLiteral("0 HEAD smith ")),
+             qPrintable(QStringLiteral("text starts %1").arg(text.left(20))));
+    QCOMPARE(text.back(), QChar(0xFFFD));
+    SearchCriteria criteria;
+    criteria.ContainingText = QStringLiteral("smith");
+    QVERIFY2(ContentTest(criteria, DirectoryListing(tree.root()), QStringLiteral("big.ged")),
+             "the content test missed the text before the cut character");
 }
 
 void TestContentMatch::readWholeTextMissingRaises() {
@@ -175,7 +205,8 @@ void TestContentMatch::contentTest() {
     SearchCriteria criteria;
     criteria.ContainingText = QStringLiteral("smith");
     criteria.InWhat = InWhatChoice(inWhat);
-    QTEST(ContentTest(criteria, tree.root(), QStringLiteral("smith.ged")), "matched");
+    QTEST(ContentTest(criteria, DirectoryListing(tree.root()), QStringLiteral("smith.ged")),
+          "matched");
 }
 
 void TestContentMatch::companionLogDate() {
@@ -184,7 +215,7 @@ void TestContentMatch::companionLogDate() {
     tree.write(QStringLiteral("smith.ged.log"), "Torvex version 2.0\r\n");
     const QDateTime when(QDate(2020, 1, 2), QTime(13, 4, 5, 678));
     tree.setModified(QStringLiteral("smith.ged.log"), when);
-    const auto date = CompanionLogDate(tree.root(), QStringLiteral("smith.ged"));
+    const auto date = CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged"));
     QVERIFY(date.has_value());
     QCOMPARE(date->value, ToDateTimeValue(when)); // milliseconds kept
     QCOMPARE(date->text, DateTimeText(ToDateTimeValue(when)));
@@ -194,18 +225,21 @@ void TestContentMatch::companionLogThatIsAFolderIsAbsent() {
     FixtureTree tree;
     tree.write(QStringLiteral("smith.ged"), "smith");
     tree.mkdir(QStringLiteral("smith.ged.log"));
-    QVERIFY(!CompanionLogDate(tree.root(), QStringLiteral("smith.ged")).has_value());
+    QVERIFY(
+        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value());
     SearchCriteria criteria;
     criteria.ContainingText = QStringLiteral("smith");
     criteria.InWhat = InWhatChoice::AllFiles;
-    QVERIFY(ContentTest(criteria, tree.root(), QStringLiteral("smith.ged")));
+    QVERIFY(ContentTest(criteria, DirectoryListing(tree.root()), QStringLiteral("smith.ged")));
 }
 
 void TestContentMatch::companionLogNotTorvexHasNoDate() {
     FixtureTree tree;
     tree.write(QStringLiteral("smith.ged.log"), "Other version 2.0\r\n");
-    QVERIFY(!CompanionLogDate(tree.root(), QStringLiteral("smith.ged")).has_value());
-    QVERIFY(!CompanionLogDate(tree.root(), QStringLiteral("jones.ged")).has_value());
+    QVERIFY(
+        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value());
+    QVERIFY(
+        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("jones.ged")).has_value());
 }
 
 void TestContentMatch::fileModifiedOrZero() {

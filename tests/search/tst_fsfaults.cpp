@@ -1,4 +1,5 @@
 #include "ContentMatch.h"
+#include "DeepTree.h"
 #include "FixtureTree.h"
 #include "HeaderAnalyzer.h"
 #include "NativeFile.h"
@@ -28,6 +29,10 @@ public:
     void addRow(const FoundFile&) override { ++rows; }
     void showProgress(const QString&) override {}
     void showFinalStatus(const QString& line) override { finalLine = line; }
+    void skipped(const QString& path, const QString& reason) override {
+        skippedPaths << path + QStringLiteral(": ") + reason;
+    }
+    QStringList skippedPaths;
     void updateRecentLists() override {}
     void focusFirstRow() override {}
 };
@@ -56,6 +61,8 @@ private Q_SLOTS:
     void unreadableFileAndFolder();
     void namesThatAreNotUtf8();
     void deepTreeAndLongPaths();
+    void deepTreeContentSearch_data();
+    void deepTreeContentSearch();
     void manyFilesInOneFolder();
     void sparseFileOfFourGiB();
     void fileChangingSizeWhileRead();
@@ -75,7 +82,9 @@ void TestFsFaults::fileVanishesBetweenListingAndOpening() {
     };
     run.execute();
     QCOMPARE(reporter.rows.size(), 1);
+    // Files gone since the listing are no failures to read: nothing is counted or reported.
     QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 1 folder)"));
+    QCOMPARE(reporter.skippedPaths, QStringList());
 }
 
 void TestFsFaults::folderRemovedWhileInside() {
@@ -114,7 +123,11 @@ void TestFsFaults::unreadableFileAndFolder() {
     QFile::setPermissions(tree.path("closed"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(reporter.names(), QStringList{"open.ged"});
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 2 folders)"));
+    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 2 folders) \u2014 2 "
+                                                "folders or files could not be read"));
+    QCOMPARE(reporter.skippedPaths,
+             (QStringList{tree.path("locked.ged: Permission denied"),
+                          tree.path("closed/: Permission denied")}));
 }
 
 void TestFsFaults::namesThatAreNotUtf8() {
@@ -146,25 +159,10 @@ void TestFsFaults::namesThatAreNotUtf8() {
 void TestFsFaults::deepTreeAndLongPaths() {
     // 2,000 folders deep, each name 20 characters: the full path is far beyond PATH_MAX.
     FixtureTree tree;
-    const QByteArray level(20, 'd');
-    int fd = ::open(QFile::encodeName(tree.root()).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(fd >= 0);
-    for (int depth = 1; depth <= 2000; ++depth) {
-        QCOMPARE(::mkdirat(fd, level.constData(), 0700), 0);
-        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        QVERIFY(fd >= 0);
-        if (depth == 100 || depth == 2000) {
-            const int file =
-                ::openat(fd, depth == 100 ? "middle.ged" : "bottom.ged", O_CREAT | O_WRONLY, 0600);
-            QVERIFY(file >= 0);
-            QCOMPARE(::write(file, Ged55().constData(), size_t(Ged55().size())),
-                     ssize_t(Ged55().size()));
-            ::close(file);
-        }
-    }
-    ::close(fd);
+    DeepTree deep(tree.root(), 2000, QByteArray(20, 'd'));
+    QVERIFY2(deep.isValid(), "could not build the deep tree");
+    QVERIFY(deep.write(100, "middle.ged", Ged55()));
+    QVERIFY(deep.write(2000, "bottom.ged", Ged55()));
     RecordingReporter reporter;
     SearchRun run(CriteriaFor(tree.root()), reporter);
     run.execute();
@@ -172,20 +170,61 @@ void TestFsFaults::deepTreeAndLongPaths() {
     QCOMPARE(reporter.names(), (QStringList{"middle.ged", "bottom.ged"}));
     QVERIFY(reporter.rows.last().Path.size() > 4096 * 10);
     QCOMPARE(reporter.rows.last().Type, QStringLiteral("GEDCOM 5.5"));
-    // Remove it the same way, from the bottom up, as no path names it whole.
-    std::function<void(int)> clear = [&](int dirFd) {
-        const int inner = ::openat(dirFd, level.constData(), O_RDONLY | O_DIRECTORY);
-        if (inner >= 0) {
-            clear(inner);
-            ::close(inner);
-            ::unlinkat(dirFd, level.constData(), AT_REMOVEDIR);
+    QCOMPARE(reporter.skippedPaths, QStringList());
+}
+
+// Every read of a file in a folder whose full path is longer than PATH_MAX goes relative to the
+// open folder: the content test of the file and of its companion log, the log's date, the
+// Organize-file test.
+void TestFsFaults::deepTreeContentSearch_data() {
+    QTest::addColumn<int>("inWhat");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("finalLine");
+    QTest::newRow("data files") << int(InWhatChoice::DataFiles)
+                                << QStringList{"family.tvx", "smith.ged"}
+                                << "Search ended (2 out of 3 files found in 301 folders)";
+    QTest::newRow("log files") << int(InWhatChoice::LogFiles) << QStringList{"jones.ged"}
+                               << "Search ended (1 out of 3 files found in 301 folders)";
+    QTest::newRow("all files") << int(InWhatChoice::AllFiles)
+                               << QStringList{"family.tvx", "jones.ged", "smith.ged"}
+                               << "Search ended (3 out of 3 files found in 301 folders)";
+}
+
+void TestFsFaults::deepTreeContentSearch() {
+    QFETCH(int, inWhat);
+    QFETCH(QStringList, names);
+    FixtureTree tree;
+    constexpr int kDepth = 300; // 300 levels of 20 characters and a slash: 6,300 characters
+    DeepTree deep(tree.root(), kDepth, QByteArray(20, 'e'));
+    QVERIFY2(deep.isValid(), "could not build the deep tree");
+    QVERIFY(deep.folderAt(kDepth).size() > 4096);
+    QVERIFY(deep.write(kDepth, "smith.ged", Ged55() + "smith\r\n"));
+    QVERIFY(deep.write(kDepth, "jones.ged", Ged55()));
+    QVERIFY(deep.write(kDepth, "jones.ged.log", "Torvex version 3\r\nsmith\r\n"));
+    const qint64 logTime = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 890)).toMSecsSinceEpoch();
+    QVERIFY(deep.setModified(kDepth, "jones.ged.log", logTime));
+    QVERIFY(deep.write(kDepth, "family.tvx", "; This is a Torvex organize file of smith\r\n"));
+    SearchCriteria c =
+        CriteriaFor(tree.root(), QStringLiteral("Torvex & GEDCOM Files (*.tvx,*.ged)"));
+    c.ContainingText = QStringLiteral("smith");
+    c.InWhat = InWhatChoice(inWhat);
+    RecordingReporter reporter;
+    SearchRun run(c, reporter);
+    run.execute();
+    QStringList found = reporter.names();
+    found.sort();
+    QCOMPARE(found, names);
+    QTEST(reporter.finalLine, "finalLine");
+    QCOMPARE(reporter.skippedPaths, QStringList());
+    for (const FoundFile& row : reporter.rows) {
+        QVERIFY2(row.Path == deep.folderAt(kDepth), qPrintable(row.Name + " has another folder"));
+        if (row.Name == QLatin1String("family.tvx"))
+            QCOMPARE(row.Type, QStringLiteral("Torvex Organize file"));
+        if (row.Name == QLatin1String("jones.ged")) {
+            QVERIFY2(row.LogFileDateRaw > 0, "the companion log date is missing");
+            QCOMPARE(row.LogFileDateRaw, ToDateTimeValue(QDateTime::fromMSecsSinceEpoch(logTime)));
         }
-        ::unlinkat(dirFd, "middle.ged", 0);
-        ::unlinkat(dirFd, "bottom.ged", 0);
-    };
-    const int top = ::open(QFile::encodeName(tree.root()).constData(), O_RDONLY | O_DIRECTORY);
-    clear(top);
-    ::close(top);
+    }
 }
 
 void TestFsFaults::manyFilesInOneFolder() {

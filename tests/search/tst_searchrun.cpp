@@ -13,7 +13,6 @@ private Q_SLOTS:
     void quickRunShowsNoProgress();
     void progressEveryMoreThan250ms();
     void contentCountsAndFinalLine();
-    void missingLookInEndsNormally();
     void recentList_data();
     void recentList();
 };
@@ -23,21 +22,35 @@ void TestSearchRun::statusLines_data() {
     QTest::addColumn<int>("files");
     QTest::addColumn<int>("folders");
     QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("unreadable");
     QTest::addColumn<QString>("progress");
     QTest::addColumn<QString>("final");
-    QTest::newRow("no text") << -1 << 1 << 1 << false
+    QTest::newRow("no text") << -1 << 1 << 1 << false << 0
                              << "Searching (1 file found in 1 folder) ... /fam/smith.ged"
                              << "Search ended (1 file found in 1 folder)";
-    QTest::newRow("text") << 2 << 7 << 3 << false
+    QTest::newRow("text") << 2 << 7 << 3 << false << 0
                           << "Searching (2 out of 7 files found in 3 folders) ... /fam/smith.ged"
                           << "Search ended (2 out of 7 files found in 3 folders)";
     QTest::newRow("no text stopped")
-        << -1 << 0 << 2 << true << "Searching (0 files found in 2 folders) ... /fam/smith.ged"
+        << -1 << 0 << 2 << true << 0 << "Searching (0 files found in 2 folders) ... /fam/smith.ged"
         << "Search cancelled (0 files found in 2 folders)";
     QTest::newRow("text stopped")
-        << 0 << 4 << 2 << true
+        << 0 << 4 << 2 << true << 0
         << "Searching (0 out of 4 files found in 2 folders) ... /fam/smith.ged"
         << "Search cancelled (0 out of 4 files found in 2 folders)";
+    // Folders and files that could not be read show in the final line only.
+    QTest::newRow("one unreadable")
+        << -1 << 1 << 1 << false << 1 << "Searching (1 file found in 1 folder) ... /fam/smith.ged"
+        << "Search ended (1 file found in 1 folder) \u2014 1 folder or file could not be read";
+    QTest::newRow("two unreadable, text")
+        << 0 << 3 << 2 << false << 2
+        << "Searching (0 out of 3 files found in 2 folders) ... /fam/smith.ged"
+        << "Search ended (0 out of 3 files found in 2 folders) \u2014 2 folders or files could not "
+           "be read";
+    QTest::newRow("unreadable, stopped")
+        << -1 << 0 << 5 << true << 12 << "Searching (0 files found in 5 folders) ... /fam/smith.ged"
+        << "Search cancelled (0 files found in 5 folders) \u2014 12 folders or files could not be "
+           "read";
 }
 
 void TestSearchRun::statusLines() {
@@ -45,7 +58,9 @@ void TestSearchRun::statusLines() {
     QFETCH(int, files);
     QFETCH(int, folders);
     QFETCH(bool, stopped);
+    QFETCH(int, unreadable);
     RunState state;
+    state.unreadableCounter = unreadable;
     state.foundCounter = found;
     state.fileCounter = files;
     state.folderCounter = folders;
@@ -121,16 +136,6 @@ void TestSearchRun::contentCountsAndFinalLine() {
              QStringLiteral("Search ended (0 out of 4 files found in 2 folders)"));
     for (const QString& line : reporter.progressLines)
         QVERIFY(line.contains(QLatin1String(" out of ")));
-}
-
-void TestSearchRun::missingLookInEndsNormally() {
-    SearchCriteria c;
-    c.TypeText = QStringLiteral("GEDCOM Files (*.ged)");
-    c.LookIn = QStringLiteral("/no/such/folder/");
-    RecordingReporter reporter;
-    SearchRun run(c, reporter);
-    run.execute();
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (0 files found in 1 folder)"));
 }
 
 void TestSearchRun::recentList_data() {

@@ -14,6 +14,7 @@ public:
     QList<FoundFile> rows;
     QStringList progressLines;
     QString finalLine;
+    QStringList skippedPaths;                    // "PATH: REASON", in the order reported
     std::function<void(const FoundFile&)> onRow; // e.g. to request a stop mid-walk
 
     void clearRows() override { calls << QStringLiteral("clear"); }
@@ -32,6 +33,10 @@ public:
     void showFinalStatus(const QString& line) override {
         calls << QStringLiteral("final");
         finalLine = line;
+    }
+    void skipped(const QString& path, const QString& reason) override {
+        calls << QStringLiteral("skipped");
+        skippedPaths << path + QStringLiteral(": ") + reason;
     }
     void updateRecentLists() override { calls << QStringLiteral("recent"); }
     void focusFirstRow() override { calls << QStringLiteral("focus"); }
