@@ -1,6 +1,7 @@
 #include "TFindFileForm.h"
 
 #include "FolderWalk.h"
+#include "LookInCheck.h"
 #include "ProgramVersion.h"
 #include "SearchRun.h"
 #include "TThread1.h"
@@ -340,6 +341,14 @@ void TFindFileForm::FindButtonClick() {
     }
     if (LookInEdit->currentText().isEmpty()) {
         m_services.warnings->showWarning(this, QStringLiteral("Enter folder to look in"));
+        LookInEdit->setFocus();
+        return;
+    }
+    // A folder that cannot be listed would end "normally" with nothing found: say so instead,
+    // and change nothing else.
+    if (const auto reason = CannotSearchReason(LookInEdit->currentText())) {
+        m_services.warnings->showWarning(this,
+                                         CannotSearchMessage(LookInEdit->currentText(), *reason));
         LookInEdit->setFocus();
         return;
     }

@@ -1,6 +1,7 @@
 #include "ScanCommand.h"
 
 #include "FolderWalk.h"
+#include "LookInCheck.h"
 #include "SearchRun.h"
 
 namespace {
@@ -29,6 +30,13 @@ public:
         if (m_progressShown)
             m_err << "\r\x1b[K";
         m_err << line << '\n';
+        m_err.flush();
+    }
+    // As it happens, on its own line, as fd and ripgrep report what they could not read.
+    void skipped(const QString& path, const QString& reason) override {
+        if (m_progressShown)
+            m_err << "\r\x1b[K";
+        m_err << "quendal-scan: " << path << ": " << reason << '\n';
         m_err.flush();
     }
     void updateRecentLists() override {}
@@ -122,6 +130,15 @@ std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& er
 
 int RunScanCommand(const ScanOptions& options, QTextStream& out, QTextStream& err,
                    bool showProgress, std::atomic<std::atomic<bool>*>* stopFlag) {
+    if (const auto reason = CannotSearchReason(options.criteria.LookIn)) {
+        // Named as typed, without the separator that the options appended.
+        QString folder = options.criteria.LookIn;
+        if (folder.size() > 1 && folder.endsWith(PathSeparator()))
+            folder.chop(1);
+        err << CannotSearchMessage(folder, *reason) << '\n';
+        err.flush();
+        return 1;
+    }
     CliReporter reporter(options.format, out, err, showProgress);
     SearchRun run(options.criteria, reporter);
     if (stopFlag)

@@ -18,6 +18,7 @@ std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& er
 
 // Searches as the window would and prints one row per accepted file to out, the progress
 // (when showProgress) and the final status line to err. stopFlag receives the run's stop
-// request so that a signal handler can set it. Returns 0, or 130 when the run was stopped.
+// request so that a signal handler can set it. Returns 0, 1 when the folder cannot be searched
+// (the reason on err, no run), or 130 when the run was stopped.
 int RunScanCommand(const ScanOptions& options, QTextStream& out, QTextStream& err,
                    bool showProgress, std::atomic<std::atomic<bool>*>* stopFlag = nullptr);

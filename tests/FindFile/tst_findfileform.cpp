@@ -35,6 +35,8 @@ private Q_SLOTS:
     void emptyTypeWarns();
     void emptyLookInWarns();
     void separatorAppended();
+    void lookInThatCannotBeSearched_data();
+    void lookInThatCannotBeSearched();
     void searchOverTree();
     void stopDuringSearch();
     void enterStartsSearchEscapeStops();
@@ -146,13 +148,63 @@ void TestFindFileForm::separatorAppended() {
     form->FindButton->click();
     QCOMPARE(form->LookInEdit->currentText(), tree.root());
     QVERIFY(WaitForSearchEnd(*form));
-    // Blanks only are not empty: a run starts and walks them with a separator.
-    form->LookInEdit->setEditText(QStringLiteral("   "));
-    form->FindButton->click();
     QVERIFY(fx.warnings.shown.isEmpty());
-    QCOMPARE(form->LookInEdit->currentText(), QStringLiteral("   /"));
-    QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("Search ended (0 files found in 1 folder)"));
+}
+
+// A look-in folder that does not exist, is no folder or cannot be listed is refused before a
+// run starts, with the system's reason; nothing else changes.
+void TestFindFileForm::lookInThatCannotBeSearched_data() {
+    QTest::addColumn<QString>("lookIn"); // "ROOT/" stands for the fixture tree's root
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("missing folder") << "ROOT/missing"
+                                    << "Cannot search \"ROOT/missing\": No such file or directory.";
+    QTest::newRow("missing folder with separator")
+        << "ROOT/missing/"
+        << "Cannot search \"ROOT/missing/\": No such file or directory.";
+    QTest::newRow("a file") << "ROOT/smith.ged"
+                            << "Cannot search \"ROOT/smith.ged\": Not a directory.";
+    // Blanks only are not empty, so not "Enter folder to look in"; no such folder either.
+    QTest::newRow("blanks only") << "   "
+                                 << "Cannot search \"   \": No such file or directory.";
+}
+
+void TestFindFileForm::lookInThatCannotBeSearched() {
+    QFETCH(QString, lookIn);
+    QFETCH(QString, warning);
+    FormFixture fx;
+    FixtureTree tree;
+    tree.write(QStringLiteral("smith.ged"), Ged55());
+    QString root = tree.root();
+    root.chop(1);
+    lookIn.replace(QLatin1String("ROOT"), root);
+    warning.replace(QLatin1String("ROOT"), root);
+    fx.store("LookIn1", "/earlier/");
+    auto form = fx.makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->StatusBar1->setText(QStringLiteral("before"));
+    form->OpenButton->setEnabled(true);
+    form->ViewButton->setEnabled(true);
+    form->LogFileButton->setEnabled(true);
+    form->ContainingTextBox->setEditText(QStringLiteral("smith"));
+    form->FindButton->setFocus();
+    form->LookInEdit->setEditText(lookIn);
+    const QStringList lookInItems = Items(form->LookInEdit);
+
+    form->FindButton->click();
+
+    QCOMPARE(fx.warnings.shown, QStringList{warning});
+    QVERIFY2(form->LookInEdit->hasFocus(), "the focus did not return to the Look-in box");
+    QVERIFY2(!form->searchRunning(), "a run started");
+    QCOMPARE(form->LookInEdit->currentText(), lookIn); // no separator appended
+    QCOMPARE(form->StatusBar1->text(), QStringLiteral("before"));
+    QCOMPARE(Items(form->LookInEdit), lookInItems);
+    QVERIFY2(Items(form->ContainingTextBox).isEmpty(), "the recent texts changed");
+    QVERIFY2(!form->OpenButton->isEnabled() && !form->OpenRightMenu->isEnabled(), "Open");
+    QVERIFY2(!form->ViewButton->isEnabled() && !form->ViewRightMenu->isEnabled(), "View");
+    QVERIFY2(!form->LogFileButton->isEnabled() && !form->LogFileRightMenu->isEnabled(), "Log");
+    QVERIFY2(form->FindButton->isEnabled() && !form->StopButton->isEnabled(), "Find and Stop");
+    QVERIFY2(form->BrowseButton->isEnabled(), "Browse");
 }
 
 void TestFindFileForm::searchOverTree() {

@@ -13,6 +13,9 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void tsvRowsAndFinalLine();
+    void lookInThatCannotBeSearched_data();
+    void lookInThatCannotBeSearched();
+    void unreadablePathsOnStderr();
     void csvQuoting();
     void jsonRawNumbers();
 };
@@ -84,6 +87,55 @@ void TestScanCommand::tsvRowsAndFinalLine() {
     outText.clear();
     RunScanCommand(*all, out, err, false);
     QVERIFY(outText.contains(QLatin1String("tab\\tname.ged")));
+}
+
+void TestScanCommand::lookInThatCannotBeSearched_data() {
+    QTest::addColumn<QString>("folder"); // "ROOT" stands for the fixture tree's root
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "ROOT/missing"
+                             << "Cannot search \"ROOT/missing\": No such file or directory.\n";
+    QTest::newRow("a file") << "ROOT/smith.ged"
+                            << "Cannot search \"ROOT/smith.ged\": Not a directory.\n";
+}
+
+void TestScanCommand::lookInThatCannotBeSearched() {
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    FixtureTree tree;
+    tree.write("smith.ged", Ged55());
+    QString root = tree.root();
+    root.chop(1);
+    folder.replace(QLatin1String("ROOT"), root);
+    message.replace(QLatin1String("ROOT"), root);
+    QString error;
+    const auto o = ParseScanOptions({folder}, error);
+    QVERIFY2(o, qPrintable(error));
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    QCOMPARE(RunScanCommand(*o, out, err, false), 1);
+    QCOMPARE(errText, message);
+    QVERIFY2(outText.isEmpty(), qPrintable(outText)); // no header row: no run
+}
+
+// Each path that cannot be read is told on stderr as it happens; the final line counts them.
+void TestScanCommand::unreadablePathsOnStderr() {
+    // A write-only /proc/sys entry refuses reading to everyone, root included.
+    const QString writeOnly = QStringLiteral("/proc/sys/vm/drop_caches");
+    QFile probe(writeOnly);
+    if (!probe.exists() || probe.open(QIODevice::ReadOnly))
+        QSKIP("this system has no write-only /proc/sys entry to stand for an unreadable file");
+    FixtureTree tree;
+    tree.write("smith.ged", Ged55());
+    QVERIFY(QFile::link(writeOnly, tree.path("locked.ged")));
+    QString error;
+    const auto o = ParseScanOptions({tree.root()}, error);
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    QCOMPARE(RunScanCommand(*o, out, err, false), 0);
+    QCOMPARE(errText, QStringLiteral("quendal-scan: %1locked.ged: Permission denied\n"
+                                     "Search ended (1 file found in 1 folder) \u2014 1 folder or "
+                                     "file could not be read\n")
+                          .arg(tree.root()));
 }
 
 void TestScanCommand::csvQuoting() {

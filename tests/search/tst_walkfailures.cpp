@@ -1,0 +1,250 @@
+// Failures are never reported as success: a look-in folder that cannot be searched is refused
+// before a run, and every folder or file that the walk cannot read is counted and reported.
+#include "FixtureTree.h"
+#include "LookInCheck.h"
+#include "RecordingReporter.h"
+#include "SearchRun.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// A file that nobody may read, root included: the kernel refuses a read open of a write-only
+// /proc/sys entry whatever the caller's privileges.
+const char kWriteOnlySystemFile[] = "/proc/sys/vm/drop_caches";
+
+bool WriteOnlySystemFileRefusesReading() {
+    QFile file(QString::fromLatin1(kWriteOnlySystemFile));
+    return file.exists() && !file.open(QIODevice::ReadOnly);
+}
+
+// Lowers the soft limit of open descriptors so that exactly `spare` more can be opened, for root
+// too; the old limit comes back when the object goes.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(int spare) {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        const int lowestFree = ::dup(0); // descriptors are handed out lowest first
+        ::close(lowestFree);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = rlim_t(lowestFree + spare);
+        m_active = lowestFree >= 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    bool m_active = false;
+};
+
+enum class Fault {
+    None,
+    WriteOnlyFile,        // a .ged that is a link to a file nobody may read
+    WriteOnlyLog,         // a companion log that is a link to such a file
+    DescriptorsExhausted, // no descriptor left beyond the one of the folder being listed
+    NoPermission,         // mode bits taken away (does not stop root)
+};
+} // namespace
+Q_DECLARE_METATYPE(Fault)
+
+class TestWalkFailures : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lookInCheck_data();
+    void lookInCheck();
+    void cannotSearchMessage();
+    void unreadableCountedAndReported_data();
+    void unreadableCountedAndReported();
+    void missingLookInCountedInTheRun();
+    void passedOverSilently_data();
+    void passedOverSilently();
+};
+
+void TestWalkFailures::lookInCheck_data() {
+    QTest::addColumn<QString>("relative"); // below a fresh tree; prepared in the test
+    QTest::addColumn<QString>("reason");   // empty: the folder can be searched
+    QTest::newRow("folder") << "folder" << QString();
+    QTest::newRow("folder with separator") << "folder/" << QString();
+    QTest::newRow("link to a folder") << "link-to-folder" << QString();
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("missing parent") << "missing/below"
+                                    << "No such file or directory";
+    QTest::newRow("a file") << "file.ged"
+                            << "Not a directory";
+    QTest::newRow("a file with separator") << "file.ged/"
+                                           << "Not a directory";
+    QTest::newRow("link loop") << "loop"
+                               << "Too many levels of symbolic links";
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << "File name too long";
+    QTest::newRow("no permission") << "closed"
+                                   << "Permission denied";
+}
+
+void TestWalkFailures::lookInCheck() {
+    QFETCH(QString, relative);
+    QFETCH(QString, reason);
+    if (relative == QLatin1String("closed") && RunningAsRoot())
+        QSKIP("running as root, who lists every folder: permissions cannot be taken away");
+    FixtureTree tree;
+    tree.mkdir(QStringLiteral("folder"));
+    tree.mkdir(QStringLiteral("closed"));
+    tree.write(QStringLiteral("file.ged"), Ged55());
+    QFile::link(tree.path("folder"), tree.path("link-to-folder"));
+    QFile::link(tree.path("loop"), tree.path("loop"));
+    QFile::setPermissions(tree.path("closed"), QFileDevice::Permissions());
+    const std::optional<QString> answer = CannotSearchReason(tree.path(relative));
+    QFile::setPermissions(tree.path("closed"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(
+        answer.has_value() == !reason.isEmpty(),
+        qPrintable(answer ? QStringLiteral("refused: ") + *answer : QStringLiteral("accepted")));
+    if (answer)
+        QCOMPARE(*answer, reason);
+}
+
+void TestWalkFailures::cannotSearchMessage() {
+    QCOMPARE(CannotSearchMessage(QStringLiteral("/no/such"), QStringLiteral("No such file or "
+                                                                            "directory")),
+             QStringLiteral("Cannot search \"/no/such\": No such file or directory."));
+}
+
+void TestWalkFailures::unreadableCountedAndReported_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("skipped"); // relative to the root, each with its reason
+    QTest::addColumn<QString>("finalLine");
+    const QString one = QStringLiteral(" \u2014 1 folder or file could not be read");
+    const QString two = QStringLiteral(" \u2014 2 folders or files could not be read");
+    QTest::newRow("file nobody may read")
+        << Fault::WriteOnlyFile << false << QStringList{"open.ged"}
+        << QStringList{"locked.ged: Permission denied"}
+        << "Search ended (1 file found in 1 folder)" + one;
+    QTest::newRow("companion log nobody may read: the file is abandoned")
+        << Fault::WriteOnlyLog << false << QStringList{"open.ged"}
+        << QStringList{"smith.ged.log: Permission denied"}
+        << "Search ended (2 files found in 1 folder)" + one;
+    QTest::newRow("file and subfolder, no descriptor left")
+        << Fault::DescriptorsExhausted << true << QStringList()
+        << QStringList{"open.ged: Too many open files", "sub/: Too many open files"}
+        << "Search ended (0 files found in 2 folders)" + two;
+    QTest::newRow("file and subfolder without permission")
+        << Fault::NoPermission << true << QStringList{"open.ged"}
+        << QStringList{"locked.ged: Permission denied", "sub/: Permission denied"}
+        << "Search ended (1 file found in 2 folders)" + two;
+}
+
+void TestWalkFailures::unreadableCountedAndReported() {
+    QFETCH(Fault, fault);
+    QFETCH(bool, subfolders);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, skipped);
+    if ((fault == Fault::WriteOnlyFile || fault == Fault::WriteOnlyLog) &&
+        !WriteOnlySystemFileRefusesReading())
+        QSKIP("this system has no write-only /proc/sys entry to stand for an unreadable file");
+    if (fault == Fault::NoPermission && RunningAsRoot())
+        QSKIP("running as root, who reads every file and folder: permissions cannot be taken away");
+    FixtureTree tree;
+    tree.write(QStringLiteral("open.ged"), Ged55());
+    const QString target = QString::fromLatin1(kWriteOnlySystemFile);
+    switch (fault) {
+    case Fault::WriteOnlyFile:
+        QVERIFY(QFile::link(target, tree.path("locked.ged")));
+        break;
+    case Fault::WriteOnlyLog:
+        tree.write(QStringLiteral("smith.ged"), Ged55());
+        QVERIFY(QFile::link(target, tree.path("smith.ged.log")));
+        break;
+    case Fault::DescriptorsExhausted:
+        tree.write(QStringLiteral("sub/inner.ged"), Ged55());
+        break;
+    case Fault::NoPermission:
+        tree.write(QStringLiteral("locked.ged"), Ged55());
+        tree.write(QStringLiteral("sub/inner.ged"), Ged55());
+        QFile::setPermissions(tree.path("locked.ged"), QFileDevice::Permissions());
+        QFile::setPermissions(tree.path("sub"), QFileDevice::Permissions());
+        break;
+    case Fault::None:
+        break;
+    }
+    SearchCriteria criteria = CriteriaFor(tree.root());
+    criteria.IncludeSubfolders = subfolders;
+    RecordingReporter reporter;
+    SearchRun run(criteria, reporter);
+    if (fault == Fault::DescriptorsExhausted) {
+        RecordingReporter warmUp; // whatever the run loads once is loaded before the limit
+        SearchRun(criteria, warmUp).execute();
+        DescriptorLimit limit(1); // the listing of the folder takes the only one
+        QVERIFY2(limit.active(), "could not lower the limit of open files");
+        run.execute();
+    } else {
+        run.execute();
+    }
+    QFile::setPermissions(tree.path("sub"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QStringList expectedSkipped;
+    for (const QString& line : skipped)
+        expectedSkipped << tree.root() + line;
+    QCOMPARE(reporter.skippedPaths, expectedSkipped);
+    QCOMPARE(reporter.names(), rows);
+    QTEST(reporter.finalLine, "finalLine");
+    QCOMPARE(run.state().unreadableCounter, qint32(skipped.size()));
+    // Progress lines never carry the count.
+    for (const QString& line : reporter.progressLines)
+        QVERIFY2(!line.contains(QChar(0x2014)), qPrintable(line));
+}
+
+// A look-in folder that goes between the check and the run is still no success.
+void TestWalkFailures::missingLookInCountedInTheRun() {
+    SearchCriteria c = CriteriaFor(QStringLiteral("/no/such/folder/"));
+    RecordingReporter reporter;
+    SearchRun run(c, reporter);
+    run.execute();
+    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (0 files found in 1 folder) \u2014 1 "
+                                                "folder or file could not be read"));
+    QCOMPARE(reporter.skippedPaths,
+             QStringList{QStringLiteral("/no/such/folder/: No such file or directory")});
+    QCOMPARE(reporter.calls.indexOf(QStringLiteral("skipped")) <
+                 reporter.calls.indexOf(QStringLiteral("final")),
+             true);
+}
+
+// What the listing rules leave out is no failure to read: nothing counted, nothing reported.
+void TestWalkFailures::passedOverSilently_data() {
+    QTest::addColumn<QString>("link");   // name of a link made in the root
+    QTest::addColumn<QString>("target"); // what it points to, relative to the root
+    QTest::newRow("broken link to a file") << "gone.ged"
+                                           << "nowhere.ged";
+    QTest::newRow("link loop") << "loop.ged"
+                               << "loop.ged";
+    QTest::newRow("link to a folder") << "linked"
+                                      << "sub";
+}
+
+void TestWalkFailures::passedOverSilently() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    FixtureTree tree;
+    tree.write(QStringLiteral("sub/inner.ged"), Ged55());
+    QVERIFY(QFile::link(tree.path(target), tree.path(link)));
+    RecordingReporter reporter;
+    SearchRun run(CriteriaFor(tree.root()), reporter);
+    run.execute();
+    QCOMPARE(reporter.skippedPaths, QStringList());
+    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 2 folders)"));
+}
+
+QTEST_GUILESS_MAIN(TestWalkFailures)
+#include "tst_walkfailures.moc"
