@@ -43,6 +43,8 @@ QStringList Sorted(QStringList list) {
 class TestFolderWalk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void utf8FilesWithFlaws_data();
+    void utf8FilesWithFlaws();
     void typeMasks_data();
     void typeMasks();
     void wildcard_data();
@@ -67,6 +69,35 @@ private Q_SLOTS:
     void searchChangesNothing();
     void depthFirstOrder();
 };
+
+// A file that begins with the UTF-8 mark and a good header is recognised, and its text found,
+// whatever ill-formed UTF-8 follows.
+void TestFolderWalk::utf8FilesWithFlaws_data() {
+    QTest::addColumn<QByteArray>("tail");                         // what follows the header
+    const QByteArray zhe = QString(3000, QChar(0x0416)).toUtf8(); // Cyrillic, two bytes each
+    QTest::newRow("character cut at byte 4096 of the window") << "xy" + zhe;
+    QTest::newRow("window ends between characters") << "x" + zhe;
+    QTest::newRow("stray bytes") << QByteArray("1 NOTE M\xfcller \xff\xfe\x80\r\n");
+    QTest::newRow("surrogate and overlong forms")
+        << QByteArray("1 NOTE \xed\xa0\x80 \xc0\xaf \xe0\x80\x80\r\n");
+    QTest::newRow("cut at the end of the file") << QByteArray("1 NOTE \xe2\x82");
+}
+
+void TestFolderWalk::utf8FilesWithFlaws() {
+    QFETCH(QByteArray, tail);
+    FixtureTree tree;
+    const QByteArray header = "\xEF\xBB\xBF"
+                              "0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n"
+                              "1 NAME ";
+    tree.write("flawed.txt", header + tail + "\r\n1 NAME Jane /Smith/\r\n0 TRLR\r\n");
+    SearchCriteria c = CriteriaFor(tree.root(), QStringLiteral("All Files (*.*)"));
+    c.ContainingText = QStringLiteral("smith");
+    const RunResult result = Run(c);
+    QCOMPARE(result.names, QStringList{"flawed.txt"});
+    QCOMPARE(result.rows.first().Type, QStringLiteral("GEDCOM 5.5.1"));
+    QCOMPARE(result.rows.first().BOM, QStringLiteral("EF BB BF (UTF-8)"));
+    QCOMPARE(result.found, 1);
+}
 
 void TestFolderWalk::typeMasks_data() {
     QTest::addColumn<QString>("type");

@@ -3,6 +3,7 @@
 #include "SearchRun.h"
 
 #include <QTest>
+#include <stdexcept>
 
 class TestSearchRun : public QObject {
     Q_OBJECT
@@ -10,6 +11,7 @@ private Q_SLOTS:
     void statusLines_data();
     void statusLines();
     void handOverOrder();
+    void escapedFailureCountedAndEndStepsRun();
     void quickRunShowsNoProgress();
     void progressEveryMoreThan250ms();
     void contentCountsAndFinalLine();
@@ -82,6 +84,25 @@ void TestSearchRun::handOverOrder() {
     run.execute();
     QCOMPARE(reporter.calls,
              (QStringList{"clear", "enter", "row a.ged", "leave", "final", "recent", "focus"}));
+}
+
+// A failure that escapes the walk is neither swallowed nor allowed to skip the end steps.
+void TestSearchRun::escapedFailureCountedAndEndStepsRun() {
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    SearchCriteria c = CriteriaFor(tree.root());
+    qint64 now = 0;
+    RecordingReporter reporter;
+    // The progress report on entering the look-in folder lies outside any file's guard.
+    reporter.onProgress = [](const QString&) { throw std::runtime_error("progress failed"); };
+    SearchRun run(c, reporter, [&] { return now += 1000; });
+    run.execute();
+    QCOMPARE(reporter.calls, (QStringList{"clear", "enter", "progress", "skipped", "leave", "final",
+                                          "recent", "focus"}));
+    QCOMPARE(reporter.skippedPaths, QStringList{tree.root() + QStringLiteral(": progress failed")});
+    QCOMPARE(reporter.finalLine,
+             QStringLiteral("Search ended (0 files found in 0 folders) \u2014 1 "
+                            "folder or file could not be read"));
 }
 
 void TestSearchRun::quickRunShowsNoProgress() {

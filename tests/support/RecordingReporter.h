@@ -16,6 +16,7 @@ public:
     QString finalLine;
     QStringList skippedPaths;                    // "PATH: REASON", in the order reported
     std::function<void(const FoundFile&)> onRow; // e.g. to request a stop mid-walk
+    std::function<void(const QString&)> onProgress;
 
     void clearRows() override { calls << QStringLiteral("clear"); }
     void enterBulkUpdate() override { calls << QStringLiteral("enter"); }
@@ -29,6 +30,8 @@ public:
     void showProgress(const QString& line) override {
         calls << QStringLiteral("progress");
         progressLines << line;
+        if (onProgress)
+            onProgress(line);
     }
     void showFinalStatus(const QString& line) override {
         calls << QStringLiteral("final");
