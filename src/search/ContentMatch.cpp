@@ -74,10 +74,6 @@ bool TextContains(QStringView text, QStringView needle, TextSearchOptions option
     return false;
 }
 
-QString CompanionLogPath(const QString& folder, const QString& name) {
-    return folder + name + QStringLiteral(".log");
-}
-
 bool IsTorvexLogText(QStringView text) {
     return text.startsWith(QLatin1String("Torvex version"));
 }

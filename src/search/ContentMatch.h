@@ -18,9 +18,6 @@ struct TextSearchOptions {
 // Searches text, up to its first NUL, for needle exactly as typed. Stops at the first match.
 bool TextContains(QStringView text, QStringView needle, TextSearchOptions options);
 
-// The companion log file of a file: its full name with ".log" appended.
-QString CompanionLogPath(const QString& folder, const QString& name);
-
 // Whether text begins with "Torvex version", the mark of a companion log file.
 bool IsTorvexLogText(QStringView text);
 
@@ -34,6 +31,8 @@ struct LogDate {
     DateTimeValue value = 0;
     QString text;
 };
+
+// The companion log file of a file is its name with ".log" appended, in the same folder.
 
 // The date of the qualifying companion log file (one that begins with "Torvex version") of
 // name in the open folder, or none. Raises FileAccessError when the log cannot be read.
