@@ -109,7 +109,7 @@ QByteArray NulEndedPath(const FoundFile& row, bool terminal) {
 }
 } // namespace
 
-QByteArray RowFormatHeader(RowFormat format, bool /*terminal*/) {
+QByteArray RowFormatHeader(RowFormat format) {
     switch (format) {
     case RowFormat::Tsv:
         return (kFieldNames.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();

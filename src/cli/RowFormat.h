@@ -15,7 +15,7 @@
 enum class RowFormat { Tsv, Csv, Json, NulSeparatedPaths };
 
 // The header line of a format, with its line end; empty for JSON and NUL-separated paths.
-QByteArray RowFormatHeader(RowFormat format, bool terminal);
+QByteArray RowFormatHeader(RowFormat format);
 // One row with its line end (or NUL).
 QByteArray FormatRow(const FoundFile& row, RowFormat format, bool terminal);
 

@@ -14,7 +14,7 @@ public:
     void stopOnWriteError(std::atomic<bool>& stop) { m_stop = &stop; }
 
     void clearRows() override {
-        m_out.write(RowFormatHeader(m_format, m_out.isTerminal()));
+        m_out.write(RowFormatHeader(m_format));
         checkOutput();
     }
     void enterBulkUpdate() override {}
@@ -75,8 +75,13 @@ int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, b
     CliReporter reporter(options.format, out, err, showProgress);
     SearchRun run(options.criteria, reporter, std::move(clock));
     reporter.stopOnWriteError(run.stopFlag());
-    if (stopFlag)
-        stopFlag->store(&run.stopFlag());
+    // A stop asked of the flag that was there before the run (a signal that came early)
+    // carries over to the run.
+    if (stopFlag) {
+        const std::atomic<bool>* before = stopFlag->exchange(&run.stopFlag());
+        if (before && before->load())
+            run.requestStop();
+    }
     run.execute();
     if (stopFlag)
         stopFlag->store(nullptr);

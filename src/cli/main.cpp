@@ -62,12 +62,18 @@ int main(int argc, char* argv[]) {
     switch (line->mode) {
     case CommandLine::Mode::Help:
         out.write(UsageText().toUtf8());
-        return out.flush() ? ExitStatus::Completed : ExitStatus::Failed;
+        if (out.flush())
+            return ExitStatus::Completed;
+        err << "quendal-scan: cannot write the help: " << out.errorString() << '\n';
+        return ExitStatus::Failed;
     case CommandLine::Mode::Header:
         return RunHeaderCommand(line->headerFiles, out, err);
     case CommandLine::Mode::Scan:
         break;
     }
+    // Until the run takes over, a signal is kept here; the run then starts stopped.
+    std::atomic<bool> stopBeforeRun{false};
+    StopSignalTarget().store(&stopBeforeRun);
     InstallStopSignals();
     const int status = RunScanCommand(line->scan, out, err, err.isTerminal(), &StopSignalTarget());
     if (status == ExitStatus::Interrupted && CaughtStopSignal() != 0)

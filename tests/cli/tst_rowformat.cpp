@@ -171,7 +171,7 @@ void TestRowFormat::csvField() {
 }
 
 void TestRowFormat::csvBytesColumns() {
-    const QByteArray header = RowFormatHeader(RowFormat::Csv, false);
+    const QByteArray header = RowFormatHeader(RowFormat::Csv);
     QVERIFY2(header.endsWith(",BOM,NameBytes,PathBytes\n"), header.constData());
     const QByteArray plain = FormatRow(Row(QStringLiteral("a.ged")), RowFormat::Csv, false);
     QVERIFY2(plain.endsWith(",---,,\n"), plain.constData());
@@ -272,7 +272,7 @@ void TestRowFormat::nulSeparatedPaths() {
     const FoundFile f = Row(Name(name), Name("/f\xe9/"));
     QCOMPARE(FormatRow(f, RowFormat::NulSeparatedPaths, false),
              QByteArray("/f\xe9/") + name + QByteArray(1, '\0'));
-    QVERIFY2(RowFormatHeader(RowFormat::NulSeparatedPaths, false).isEmpty(), "a header line");
+    QVERIFY2(RowFormatHeader(RowFormat::NulSeparatedPaths).isEmpty(), "a header line");
     const QByteArray shown = FormatRow(f, RowFormat::NulSeparatedPaths, true);
     QCOMPARE(shown, QByteArray("/f\\xe9/a\\xff\\x0ab.ged") + QByteArray(1, '\0'));
 }

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void jsonRawNumbers();
     void writeErrorStopsTheRun();
     void stopRequestEndsWithCompleteRows();
+    void stopBeforeTheRunCarriesOver();
     void terminalGetsNoRawControls_data();
     void terminalGetsNoRawControls();
 };
@@ -177,6 +178,21 @@ void TestScanCommand::stopRequestEndsWithCompleteRows() {
         QJsonDocument::fromJson(line, &parse);
         QVERIFY2(parse.error == QJsonParseError::NoError, line.constData());
     }
+}
+
+void TestScanCommand::stopBeforeTheRunCarriesOver() {
+    FixtureTree tree;
+    WriteManyFiles(tree, 5);
+    QString error;
+    const auto o = ParseScanOptions({tree.root()}, error);
+    QVERIFY2(o, qPrintable(error));
+    std::atomic<bool> early{true};
+    std::atomic<std::atomic<bool>*> target{&early};
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false, &target),
+             ExitStatus::Interrupted);
+    QVERIFY2(err.text().startsWith(QLatin1String("Search cancelled (")), qPrintable(err.text()));
+    QVERIFY2(!out.text().contains(QLatin1String("f0004.ged")), qPrintable(out.text()));
 }
 
 void TestScanCommand::terminalGetsNoRawControls_data() {
