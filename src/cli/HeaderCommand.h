@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QStringList>
-#include <QTextStream>
+#include "CliStream.h"
 
-// quendal-scan --header FILE...: one tab-separated line per file. Returns the exit status.
-int RunHeaderCommand(const QStringList& files, QTextStream& out, QTextStream& err);
+#include <QStringList>
+
+// quendal-scan --header FILE...: one line per file, its path and the Type, BOM, Program, Dest
+// and Char of its header, tab-separated and escaped as TSV rows are. Returns the exit status:
+// Completed, or Failed when a file could not be analysed or the output could not be written.
+int RunHeaderCommand(const QStringList& files, CliStream& out, CliStream& err);

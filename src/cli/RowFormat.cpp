@@ -1,10 +1,10 @@
 #include "RowFormat.h"
 
+#include "DateTimeValue.h"
+#include "NativePath.h"
 #include "NumberText.h"
+#include "TextEscaping.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -15,6 +15,8 @@ const QStringList kFieldNames = {QStringLiteral("Name"),         QStringLiteral(
                                  QStringLiteral("Type"),         QStringLiteral("Program"),
                                  QStringLiteral("Dest"),         QStringLiteral("Char"),
                                  QStringLiteral("BOM")};
+const QString kNameBytes = QStringLiteral("NameBytes");
+const QString kPathBytes = QStringLiteral("PathBytes");
 
 // Machine-readable numbers: a decimal point whatever the user's locale.
 QStringList FieldTexts(const FoundFile& f) {
@@ -27,68 +29,127 @@ QStringList FieldTexts(const FoundFile& f) {
             f.BOM};
 }
 
-void AppendTsvField(QString& line, const QString& text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t'))
-            line += QLatin1String("\\t");
-        else if (c == QLatin1Char('\n'))
-            line += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            line += QLatin1String("\\r");
-        else
-            line += c;
-    }
+QString ExactBytes(const QString& name) {
+    if (!HasUndecodableBytes(name))
+        return {};
+    return QString::fromLatin1(EncodeNativePath(name).toBase64());
 }
 
-void AppendCsvField(QString& line, const QString& text) {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!quote) {
-        line += text;
-        return;
+QByteArray TsvRow(const FoundFile& row, bool terminal) {
+    const QStringList texts = FieldTexts(row);
+    QString line;
+    line.reserve(256);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char('\t');
+        line += EscapeTsvField(texts[i], terminal);
     }
-    line += QLatin1Char('"');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            line += QLatin1Char('"');
-        line += c;
+    line += QLatin1Char('\n');
+    return line.toUtf8();
+}
+
+QByteArray CsvRow(const FoundFile& row, bool terminal) {
+    QStringList texts = FieldTexts(row);
+    texts << ExactBytes(row.Name) << ExactBytes(row.Path);
+    QString line;
+    line.reserve(256);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char(',');
+        line += EscapeCsvField(texts[i], terminal);
     }
-    line += QLatin1Char('"');
+    line += QLatin1Char('\n');
+    return line.toUtf8();
+}
+
+QString JsonNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString JsonDate(double value) {
+    const QString text = IsoDateTimeText(value);
+    return text.isNull() ? QStringLiteral("null") : JsonString(text);
+}
+
+QByteArray JsonRow(const FoundFile& row) {
+    const QStringList texts = FieldTexts(row);
+    QStringList members;
+    members.reserve(kFieldNames.size() + 4);
+    for (qsizetype i = 0; i < kFieldNames.size(); ++i) {
+        const QString& key = kFieldNames[i];
+        QString value;
+        if (key == QLatin1String("SizeRaw"))
+            value = QString::number(row.SizeRaw);
+        else if (key == QLatin1String("DateModifiedRaw"))
+            value = JsonNumber(row.DateModifiedRaw);
+        else if (key == QLatin1String("LogFileDateRaw"))
+            value = JsonNumber(row.LogFileDateRaw);
+        else
+            value = JsonString(texts[i]);
+        members << JsonString(key) + QLatin1Char(':') + value;
+    }
+    members << JsonString(QStringLiteral("DateModifiedISO")) + QLatin1Char(':') +
+                   JsonDate(row.DateModifiedRaw);
+    members << JsonString(QStringLiteral("LogFileDateISO")) + QLatin1Char(':') +
+                   JsonDate(row.LogFileDateRaw);
+    const QString nameBytes = ExactBytes(row.Name);
+    if (!nameBytes.isEmpty())
+        members << JsonString(kNameBytes) + QLatin1Char(':') + JsonString(nameBytes);
+    const QString pathBytes = ExactBytes(row.Path);
+    if (!pathBytes.isEmpty())
+        members << JsonString(kPathBytes) + QLatin1Char(':') + JsonString(pathBytes);
+    return (QLatin1Char('{') + members.join(QLatin1Char(',')) + QStringLiteral("}\n")).toUtf8();
+}
+
+QByteArray NulEndedPath(const FoundFile& row, bool terminal) {
+    const QString full = row.FullName();
+    QByteArray bytes = terminal ? EscapeForTerminal(full).toUtf8() : EncodeNativePath(full);
+    bytes += '\0';
+    return bytes;
 }
 } // namespace
 
-QString RowFormatHeader(RowFormat format) {
+QByteArray RowFormatHeader(RowFormat format) {
     switch (format) {
     case RowFormat::Tsv:
-        return kFieldNames.join(QLatin1Char('\t'));
+        return (kFieldNames.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
     case RowFormat::Csv:
-        return kFieldNames.join(QLatin1Char(','));
+        return (kFieldNames.join(QLatin1Char(',')) + QLatin1Char(',') + kNameBytes +
+                QLatin1Char(',') + kPathBytes + QLatin1Char('\n'))
+            .toUtf8();
     case RowFormat::Json:
+    case RowFormat::NulSeparatedPaths:
         break;
     }
     return {};
 }
 
-QString FormatRow(const FoundFile& row, RowFormat format) {
-    const QStringList texts = FieldTexts(row);
-    if (format != RowFormat::Json) {
-        QString line;
-        line.reserve(256);
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (i > 0)
-                line += format == RowFormat::Tsv ? QLatin1Char('\t') : QLatin1Char(',');
-            if (format == RowFormat::Tsv)
-                AppendTsvField(line, texts[i]);
-            else
-                AppendCsvField(line, texts[i]);
-        }
-        return line;
+QByteArray FormatRow(const FoundFile& row, RowFormat format, bool terminal) {
+    switch (format) {
+    case RowFormat::Tsv:
+        return TsvRow(row, terminal);
+    case RowFormat::Csv:
+        return CsvRow(row, terminal);
+    case RowFormat::Json:
+        return JsonRow(row);
+    case RowFormat::NulSeparatedPaths:
+        return NulEndedPath(row, terminal);
     }
-    QJsonObject object;
-    for (int i = 0; i < kFieldNames.size(); ++i)
-        object.insert(kFieldNames[i], texts[i]);
-    object.insert(QStringLiteral("SizeRaw"), double(row.SizeRaw));
-    object.insert(QStringLiteral("DateModifiedRaw"), row.DateModifiedRaw);
-    object.insert(QStringLiteral("LogFileDateRaw"), row.LogFileDateRaw);
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return {};
+}
+
+QString IsoDateTimeText(double value) {
+    if (value == 0)
+        return {};
+    const QDateTime local = FromDateTimeValue(value);
+    const QTime time = local.time();
+    QString text = local.toString(time.msec() != 0 ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")
+                                                   : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    const int offset = local.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    text += offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    text += QStringLiteral("%1:%2")
+                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
 }

@@ -2,11 +2,23 @@
 
 #include "FoundFile.h"
 
+#include <QByteArray>
 #include <QString>
 
-enum class RowFormat { Tsv, Csv, Json };
+// Tsv: a header line, then tab-separated rows, escaped by EscapeTsvField (names not UTF-8 read
+// back byte for byte). Csv: RFC 4180 rows with two more columns, NameBytes and PathBytes: empty,
+// or the base64 of the exact bytes when Name or Path is not UTF-8 (the text columns then show
+// U+FFFD for such bytes). Json: one object per line with the thirteen fields, the raw numbers
+// as numbers, DateModifiedISO and LogFileDateISO, and NameBytes/PathBytes (base64) only when
+// lossy. NulSeparatedPaths: each full name as its bytes, ended by NUL, as find -print0 writes.
+// On a terminal no control character and no stray byte is written raw in any format.
+enum class RowFormat { Tsv, Csv, Json, NulSeparatedPaths };
 
-// The header line of a format (empty for JSON, whose rows name their fields).
-QString RowFormatHeader(RowFormat format);
-// One row, without the line end.
-QString FormatRow(const FoundFile& row, RowFormat format);
+// The header line of a format, with its line end; empty for JSON and NUL-separated paths.
+QByteArray RowFormatHeader(RowFormat format);
+// One row with its line end (or NUL).
+QByteArray FormatRow(const FoundFile& row, RowFormat format, bool terminal);
+
+// A date-time value as ISO 8601 local time with its UTC offset, e.g. 2024-05-01T13:02:04+02:00
+// (milliseconds only when there are any); a null text for 0, which stands for no date.
+QString IsoDateTimeText(double value);

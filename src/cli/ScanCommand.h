@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CliStream.h"
+#include "FolderWalk.h"
 #include "RowFormat.h"
 #include "SearchCriteria.h"
 
 #include <QStringList>
-#include <QTextStream>
 #include <atomic>
 #include <optional>
 
@@ -13,12 +14,18 @@ struct ScanOptions {
     RowFormat format = RowFormat::Tsv;
 };
 
-// Parses the options of a folder search; on bad usage returns nothing and says why in error.
+// Parses the options of a folder search (see ParseCommandLine); on bad usage, or when the
+// arguments ask for something else than a search, returns nothing and says why in error.
 std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error);
 
 // Searches as the window would and prints one row per accepted file to out, the progress
 // (when showProgress) and the final status line to err. stopFlag receives the run's stop
-// request so that a signal handler can set it. Returns 0, 1 when the folder cannot be searched
-// (the reason on err, no run), or 130 when the run was stopped.
-int RunScanCommand(const ScanOptions& options, QTextStream& out, QTextStream& err,
-                   bool showProgress, std::atomic<std::atomic<bool>*>* stopFlag = nullptr);
+// request so that a signal handler can set it; when the flag it held before is already set,
+// the run is stopped from the start. A failed write to out stops the run.
+// Returns ExitStatus::Completed, ExitStatus::Failed when the folder cannot be searched (the
+// reason on err, no run) or after a write error, or
+// ExitStatus::Interrupted when the run was stopped by its stop request. clock paces the progress
+// line (a steady clock when empty).
+int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, bool showProgress,
+                   std::atomic<std::atomic<bool>*>* stopFlag = nullptr,
+                   FolderWalk::Clock clock = {});

@@ -1,5 +1,8 @@
+#include "CliTestStreams.h"
+#include "ExitStatus.h"
 #include "FixtureTree.h"
 #include "ScanCommand.h"
+#include "TextEscaping.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +21,11 @@ private Q_SLOTS:
     void unreadablePathsOnStderr();
     void csvQuoting();
     void jsonRawNumbers();
+    void writeErrorStopsTheRun();
+    void stopRequestEndsWithCompleteRows();
+    void stopBeforeTheRunCarriesOver();
+    void terminalGetsNoRawControls_data();
+    void terminalGetsNoRawControls();
 };
 
 void TestScanCommand::options_data() {
@@ -70,10 +78,9 @@ void TestScanCommand::tsvRowsAndFinalLine() {
     QString error;
     const auto o = ParseScanOptions({"--name", "smith", tree.root()}, error);
     QVERIFY(o);
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    QCOMPARE(RunScanCommand(*o, out, err, false), 0);
-    const QStringList lines = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false), 0);
+    const QStringList lines = out.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(QLatin1String("Name\tPath\tSize\tSizeRaw\t")));
     const QStringList fields = lines[1].split(QLatin1Char('\t'));
@@ -81,12 +88,12 @@ void TestScanCommand::tsvRowsAndFinalLine() {
     QCOMPARE(fields[0], QStringLiteral("smith.ged"));
     QCOMPARE(fields[3], QString::number(Ged55().size()));
     QCOMPARE(fields[8], QStringLiteral("GEDCOM 5.5"));
-    QCOMPARE(errText, QStringLiteral("Search ended (1 file found in 1 folder)\n"));
+    QCOMPARE(err.text(), QStringLiteral("Search ended (1 file found in 1 folder)\n"));
 
     const auto all = ParseScanOptions({tree.root()}, error);
-    outText.clear();
-    RunScanCommand(*all, out, err, false);
-    QVERIFY(outText.contains(QLatin1String("tab\\tname.ged")));
+    CapturedOutput allOut, allErr;
+    RunScanCommand(*all, allOut.stream(), allErr.stream(), false);
+    QVERIFY2(allOut.text().contains(QLatin1String("tab\\tname.ged")), qPrintable(allOut.text()));
 }
 
 void TestScanCommand::lookInThatCannotBeSearched_data() {
@@ -110,11 +117,10 @@ void TestScanCommand::lookInThatCannotBeSearched() {
     QString error;
     const auto o = ParseScanOptions({folder}, error);
     QVERIFY2(o, qPrintable(error));
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    QCOMPARE(RunScanCommand(*o, out, err, false), 1);
-    QCOMPARE(errText, message);
-    QVERIFY2(outText.isEmpty(), qPrintable(outText)); // no header row: no run
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false), 1);
+    QCOMPARE(err.text(), message);
+    QVERIFY2(out.text().isEmpty(), qPrintable(out.text())); // no header row: no run
 }
 
 // Each path that cannot be read is told on stderr as it happens; the final line counts them.
@@ -129,10 +135,9 @@ void TestScanCommand::unreadablePathsOnStderr() {
     QVERIFY(QFile::link(writeOnly, tree.path("locked.ged")));
     QString error;
     const auto o = ParseScanOptions({tree.root()}, error);
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    QCOMPARE(RunScanCommand(*o, out, err, false), 0);
-    QCOMPARE(errText, QStringLiteral("quendal-scan: %1locked.ged: Permission denied\n"
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false), 0);
+    QCOMPARE(err.text(), QStringLiteral("quendal-scan: %1locked.ged: Permission denied\n"
                                      "Search ended (1 file found in 1 folder) \u2014 1 folder or "
                                      "file could not be read\n")
                           .arg(tree.root()));
@@ -143,10 +148,9 @@ void TestScanCommand::csvQuoting() {
     tree.write("a,\"b\".ged", Ged55());
     QString error;
     const auto o = ParseScanOptions({"--csv", tree.root()}, error);
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    RunScanCommand(*o, out, err, false);
-    QVERIFY(outText.contains(QLatin1String("\"a,\"\"b\"\".ged\",")));
+    CapturedOutput out, err;
+    RunScanCommand(*o, out.stream(), err.stream(), false);
+    QVERIFY2(out.text().contains(QLatin1String("\"a,\"\"b\"\".ged\",")), qPrintable(out.text()));
 }
 
 void TestScanCommand::jsonRawNumbers() {
@@ -154,16 +158,138 @@ void TestScanCommand::jsonRawNumbers() {
     tree.write("a.ged", Ged55());
     QString error;
     const auto o = ParseScanOptions({"--json", tree.root()}, error);
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    RunScanCommand(*o, out, err, false);
-    const QJsonObject row = QJsonDocument::fromJson(outText.trimmed().toUtf8()).object();
+    CapturedOutput out, err;
+    RunScanCommand(*o, out.stream(), err.stream(), false);
+    const QJsonObject row = QJsonDocument::fromJson(out.bytes().trimmed()).object();
     QCOMPARE(row.value("Name").toString(), QStringLiteral("a.ged"));
     QVERIFY(row.value("SizeRaw").isDouble());
     QCOMPARE(row.value("SizeRaw").toDouble(), double(Ged55().size()));
     QVERIFY(row.value("DateModifiedRaw").toDouble() > 40000);
     QCOMPARE(row.value("LogFileDateRaw").toDouble(), 0.0);
-    QCOMPARE(row.size(), 13);
+    // The thirteen fields and the two ISO dates; no bytes keys for a UTF-8 name.
+    QCOMPARE(row.size(), 15);
+}
+
+namespace {
+// Enough rows that the output cannot all sit in one buffer.
+void WriteManyFiles(const FixtureTree& tree, int count) {
+    for (int i = 0; i < count; ++i)
+        tree.write(QStringLiteral("f%1.ged").arg(i, 4, 10, QLatin1Char('0')), Ged55());
+}
+
+// A clock that makes every progress report due.
+FolderWalk::Clock EveryReportDue() {
+    return [now = qint64(0)]() mutable { return now += 1000; };
+}
+} // namespace
+
+void TestScanCommand::writeErrorStopsTheRun() {
+    FixtureTree tree;
+    WriteManyFiles(tree, 400);
+    QString error;
+    const auto o = ParseScanOptions({tree.root()}, error);
+    QVERIFY2(o, qPrintable(error));
+    FullDevice full(100);
+    CliStream out(full, false);
+    CapturedOutput err;
+    QCOMPARE(RunScanCommand(*o, out, err.stream(), false), ExitStatus::Failed);
+    const QString said = err.text();
+    QVERIFY2(said.contains(QLatin1String("No space left on device")), qPrintable(said));
+    QVERIFY2(said.contains(QLatin1String("Search cancelled (")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("400 files")), qPrintable(said));
+}
+
+void TestScanCommand::stopRequestEndsWithCompleteRows() {
+    FixtureTree tree;
+    WriteManyFiles(tree, 50);
+    QString error;
+    const auto o = ParseScanOptions({"--json", tree.root()}, error);
+    QVERIFY2(o, qPrintable(error));
+    std::atomic<std::atomic<bool>*> target{nullptr};
+    int reports = 0;
+    // Asks for the stop at the fifth progress report, as a signal handler would.
+    FolderWalk::Clock clock = [&]() -> qint64 {
+        if (++reports == 5)
+            if (std::atomic<bool>* stop = target.load())
+                stop->store(true);
+        return reports * 1000;
+    };
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false, &target, clock),
+             ExitStatus::Interrupted);
+    QVERIFY2(target.load() == nullptr, "the stop target outlives the run");
+    QVERIFY2(err.text().startsWith(QLatin1String("Search cancelled (")), qPrintable(err.text()));
+    const QByteArray bytes = out.bytes();
+    QVERIFY2(bytes.endsWith('\n'), bytes.right(80).constData());
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    QVERIFY2(lines.size() < 50, qPrintable(QString::number(lines.size())));
+    for (const QByteArray& line : lines) {
+        QJsonParseError parse;
+        QJsonDocument::fromJson(line, &parse);
+        QVERIFY2(parse.error == QJsonParseError::NoError, line.constData());
+    }
+}
+
+void TestScanCommand::stopBeforeTheRunCarriesOver() {
+    FixtureTree tree;
+    WriteManyFiles(tree, 5);
+    QString error;
+    const auto o = ParseScanOptions({tree.root()}, error);
+    QVERIFY2(o, qPrintable(error));
+    std::atomic<bool> early{true};
+    std::atomic<std::atomic<bool>*> target{&early};
+    CapturedOutput out, err;
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false, &target),
+             ExitStatus::Interrupted);
+    QVERIFY2(err.text().startsWith(QLatin1String("Search cancelled (")), qPrintable(err.text()));
+    QVERIFY2(!out.text().contains(QLatin1String("f0004.ged")), qPrintable(out.text()));
+}
+
+void TestScanCommand::terminalGetsNoRawControls_data() {
+    QTest::addColumn<QStringList>("format");
+    QTest::newRow("tsv") << QStringList{"--tsv"};
+    QTest::newRow("csv") << QStringList{"--csv"};
+    QTest::newRow("json") << QStringList{"--json"};
+    QTest::newRow("print0") << QStringList{"-0"};
+}
+
+void TestScanCommand::terminalGetsNoRawControls() {
+    QFETCH(QStringList, format);
+    FixtureTree tree;
+    const QString name = QStringLiteral("x\x1b]0;owned\a\x1b[2J") + QChar(0x9B) + "\x7f.ged";
+    tree.write(name, "0 HEAD\r\n1 SOUR \x1b[31mRED\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n");
+    QString error;
+    const auto o = ParseScanOptions(format + QStringList{tree.root()}, error);
+    QVERIFY2(o, qPrintable(error));
+    CapturedOutput out(true), err(true);
+    QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), true, nullptr, EveryReportDue()), 0);
+    // The program's own terminal codes: the carriage return and erase-line of the progress line.
+    QByteArray said = err.bytes();
+    QVERIFY2(said.contains("owned"), "no progress line with the file name was shown");
+    said.replace("\r", "").replace("\x1b[K", "");
+    const QByteArray shown = out.bytes();
+    for (const auto& [stream, bytes] : {std::pair{"stdout", shown}, std::pair{"stderr", said}}) {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            const bool c1 = b == 0xC2 && i + 1 < bytes.size() &&
+                            static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
+            // Tabs only part fields: fields never hold a raw one.
+            const bool raw = (b < 0x20 && b != '\n' && b != '\0' && b != '\t') || b == 0x7F || c1;
+            QVERIFY2(!raw, qPrintable(QStringLiteral("%1: raw control %2 at %3 in %4")
+                                          .arg(stream)
+                                          .arg(b, 2, 16)
+                                          .arg(i)
+                                          .arg(QString::fromUtf8(bytes.toPercentEncoding()))));
+        }
+    }
+    QVERIFY2(shown.contains("owned"), "the row is missing");
+
+    // Off a terminal the format's own escaping applies: TSV keeps the escape character.
+    if (format.first() == QLatin1String("--tsv")) {
+        CapturedOutput pipe(false), pipeErr(false);
+        RunScanCommand(*o, pipe.stream(), pipeErr.stream(), false);
+        QVERIFY2(pipe.bytes().contains("\x1b[31mRED"), pipe.bytes().constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScanCommand)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ScanCommand.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Mode { Help, Header, Scan };
+    Mode mode = Mode::Scan;
+    QStringList headerFiles; // Header: the files to analyse
+    ScanOptions scan;        // Scan: the search
+};
+
+// Parses the arguments (without the program name) as the program decoded them from its argv,
+// so that names that are not UTF-8 keep their bytes. "--" ends the options. On bad usage returns
+// nothing and says why in error, naming the option at fault.
+std::optional<CommandLine> ParseCommandLine(const QStringList& args, QString& error);
+
+// The --help text, with the table of exit statuses.
+QString UsageText();
