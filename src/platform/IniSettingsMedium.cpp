@@ -35,7 +35,10 @@ public:
 
     void createKey(const QString& keyPath) override {
         const IniLocation at = locate(keyPath);
-        if (at.file.isEmpty() || keyExists(keyPath))
+        if (at.file.isEmpty())
+            return;
+        stateOf(at.file); // opening the store at start clears what interrupted saves left
+        if (keyExists(keyPath))
             return;
         change(at.file, [&at](IniDocument& doc) {
             if (!at.group.isEmpty())
