@@ -10,6 +10,10 @@
 #include <QTest>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 Q_DECLARE_METATYPE(FileCall)
 
 namespace {
@@ -36,6 +40,7 @@ QStringList Entries(const QString& folder) {
 }
 
 enum class Setup {
+    NamedPipe,
     Missing,
     FolderMissing,
     ParentIsFile,
@@ -191,6 +196,10 @@ void TestSettingsFile::readOutcome_data() {
     const int missing = int(SettingsFileRead::Outcome::Missing);
     const int unreadable = int(SettingsFileRead::Outcome::Unreadable);
     QTest::newRow("missing") << Setup::Missing << missing << QString();
+#ifdef Q_OS_UNIX
+    // Opened without waiting for a writer: start-up is not held up, and nothing is in it.
+    QTest::newRow("a named pipe in its place") << Setup::NamedPipe << read << QString();
+#endif
     QTest::newRow("folder missing") << Setup::FolderMissing << missing << QString();
     QTest::newRow("a file where the folder should be")
         << Setup::ParentIsFile << missing << QString();
@@ -210,6 +219,11 @@ void TestSettingsFile::readOutcome() {
     FaultyFileCalls calls;
     QByteArray written;
     switch (setup) {
+    case Setup::NamedPipe:
+#ifdef Q_OS_UNIX
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#endif
+        break;
     case Setup::Missing:
         break;
     case Setup::FolderMissing:

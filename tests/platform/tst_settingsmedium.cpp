@@ -213,6 +213,9 @@ void TestSettingsMedium::unknownLinesKept_data() {
     QTest::newRow("CR LF line ends")
         << QByteArray("[FindFiles]\r\nLookIn1=\"/a/\"\r\n") << "LookIn2"
         << QByteArray("[FindFiles]\r\nLookIn1=\"/a/\"\r\nLookIn2=\"/b/\"\r\n");
+    QTest::newRow("CR LF line end of a changed line")
+        << QByteArray("[FindFiles]\r\nLookIn1=\"/a/\"\r\n") << "LookIn1"
+        << QByteArray("[FindFiles]\r\nLookIn1=\"/b/\"\r\n");
     QTest::newRow("same value: the line stays as written")
         << QByteArray("[FindFiles]\n  LookIn1 = /b/  \n") << "LookIn1"
         << QByteArray("[FindFiles]\n  LookIn1 = /b/  \n");
