@@ -1,26 +1,27 @@
-// The settings file parser on arbitrary bytes: what it reads must write and read back the same.
+// The settings file parser on arbitrary bytes: a file is written back exactly as it was read,
+// and a value written into it, whatever it holds, reads back the same.
 #include "IniDocument.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const IniDocument first =
-        IniDocument::parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QByteArray written = first.serialize();
-    const QByteArray again = IniDocument::parse(written).serialize();
-    if (written != again)
-        std::abort();
-    // A value round-trips exactly, whatever it holds.
-    QString value = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    IniDocument doc = IniDocument::parse(bytes);
+    if (doc.serialize() != bytes)
+        std::abort(); // nothing read may be lost or changed
+    QString value = QString::fromUtf8(bytes);
     if (size >= 2)
         value += QChar(char16_t(data[0] | (data[1] << 8))); // lone surrogates and controls too
-    IniDocument doc;
-    doc.write(QStringLiteral("FindFiles"), QStringLiteral("LookIn1"), value);
-    QString back;
-    if (!IniDocument::parse(doc.serialize())
-             .read(QStringLiteral("FindFiles"), QStringLiteral("LookIn1"), back) ||
-        back != value)
-        std::abort();
+    for (const QString& name : {QStringLiteral("LookIn1"), QStringLiteral("LookIn2")}) {
+        doc.write(QStringLiteral("FindFiles"), name, value);
+        const QByteArray written = doc.serialize();
+        const IniDocument again = IniDocument::parse(written);
+        QString back;
+        if (!again.read(QStringLiteral("FindFiles"), name, back) || back != value)
+            std::abort();
+        if (again.serialize() != written)
+            std::abort();
+    }
     return 0;
 }

@@ -20,8 +20,9 @@ QStringList LoadList(const SettingsStore& store, const QString& prefix, bool ski
 }
 
 void SaveList(SettingsStore& store, const QString& prefix, const QStringList& list) {
+    // Inside a batch: a failure shows when the batch ends.
     for (int i = 0; i < list.size() && i < kRecentListCapacity; ++i)
-        store.writeText(kFindFiles, prefix + QString::number(i + 1), list[i]); // failures ignored
+        store.writeText(kFindFiles, prefix + QString::number(i + 1), list[i]);
 }
 } // namespace
 
@@ -45,14 +46,22 @@ RecentLists SettingsStore::loadLists() const {
     return lists;
 }
 
-void SettingsStore::saveLists(const RecentLists& lists) {
+bool SettingsStore::saveLists(const RecentLists& lists) {
+    // One write: a close cut short leaves either the old lists or the new ones, never a mix.
+    m_medium.beginBatch();
     SaveList(*this, QStringLiteral("LookIn"), lists.lookIn);
     SaveList(*this, QStringLiteral("ContainingText"), lists.containingText);
     SaveList(*this, QStringLiteral("NameContains"), lists.nameContains);
+    return m_medium.endBatch();
 }
 
-void SettingsStore::recordProgramFolder(const QString& folderWithSeparator) {
+bool SettingsStore::recordProgramFolder(const QString& folderWithSeparator) {
     QString existing;
-    if (!readText(kLocation, QStringLiteral("Path"), existing))
-        writeText(kLocation, QStringLiteral("Path"), folderWithSeparator);
+    if (readText(kLocation, QStringLiteral("Path"), existing))
+        return true;
+    return writeText(kLocation, QStringLiteral("Path"), folderWithSeparator);
+}
+
+QString SettingsNotSavedText(const QString& problem) {
+    return QStringLiteral("Settings are not saved: ") + problem + QLatin1Char('.');
 }

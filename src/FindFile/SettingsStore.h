@@ -29,11 +29,20 @@ public:
 
     // Numbers 1 to 10 up to the first gap; an empty LookIn value is skipped.
     RecentLists loadLists() const;
-    // Writes every entry as prefix + (position + 1); higher numbers are left as they are.
-    void saveLists(const RecentLists& lists);
-    // Writes "Path" under "\Location" only when it is not there yet.
-    void recordProgramFolder(const QString& folderWithSeparator);
+    // Writes every entry as prefix + (position + 1), all in one write of the store; higher
+    // numbers are left as they are. False when the store was not written.
+    bool saveLists(const RecentLists& lists);
+    // Writes "Path" under "\Location" only when it is not there yet. False when that failed.
+    bool recordProgramFolder(const QString& folderWithSeparator);
+
+    // Why settings are kept in memory only this run, empty when they are saved as usual; and
+    // why the last write failed.
+    QString readProblem() const { return m_medium.readProblem(); }
+    QString writeProblem() const { return m_medium.writeProblem(); }
 
 private:
     SettingsMedium& m_medium;
 };
+
+// The sentence that tells the user why settings are not being saved.
+QString SettingsNotSavedText(const QString& problem);

@@ -303,7 +303,9 @@ void TFindFileForm::FormCreate() {
     SetItems(LookInEdit, lists.lookIn, LookInEdit->currentText());
     SetItems(ContainingTextBox, lists.containingText, QString());
     SetItems(NameContainsDropdown, lists.nameContains, QString());
-    m_settings->recordProgramFolder(ProgramFolderOf(m_services.programFolder));
+    const bool folderRecorded =
+        m_settings->recordProgramFolder(ProgramFolderOf(m_services.programFolder));
+    reportSettingsProblem(folderRecorded);
     // 7: the look-in text.
     QString lookIn;
     if (LookInEdit->count() > 0)
@@ -445,7 +447,21 @@ void TFindFileForm::FormClose() {
     lists.lookIn = Items(LookInEdit);
     lists.containingText = Items(ContainingTextBox);
     lists.nameContains = Items(NameContainsDropdown);
-    m_settings->saveLists(lists);
+    // The user was told at start-up when the store could not be read; a failed write is new.
+    if (!m_settings->saveLists(lists) && m_settings->readProblem().isEmpty())
+        qWarning("%s", qUtf8Printable(SettingsNotSavedText(m_settings->writeProblem())));
+}
+
+void TFindFileForm::reportSettingsProblem(bool lastWriteSucceeded) {
+    // Said once, where the user looks at start-up, and for a terminal.
+    QString problem = m_settings->readProblem();
+    if (problem.isEmpty() && !lastWriteSucceeded)
+        problem = m_settings->writeProblem();
+    if (problem.isEmpty())
+        return;
+    const QString text = SettingsNotSavedText(problem);
+    qWarning("%s", qUtf8Printable(text));
+    StatusBar1->setText(text);
 }
 
 void TFindFileForm::closeEvent(QCloseEvent* event) {

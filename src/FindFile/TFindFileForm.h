@@ -149,6 +149,7 @@ private:
     QString programFolder() const;
     QString focusedFullName() const;
     void showViewerFailure(const QString& viewer);
+    void reportSettingsProblem(bool lastWriteSucceeded);
 
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;

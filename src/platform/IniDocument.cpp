@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include <optional>
+
 namespace {
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -107,103 +109,142 @@ bool UnquoteIniValue(QStringView text, QString& value) {
     return false; // no closing quote
 }
 
+IniDocument::Line IniDocument::interpret(const QByteArray& raw, bool first,
+                                         const std::optional<QString>& currentGroup) {
+    Line line;
+    line.raw = raw;
+    // Invalid UTF-8 becomes replacement characters; such a line is damaged, the rest is not.
+    QString text = QString::fromUtf8(raw);
+    if (first && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1); // a byte-order mark an editor put there
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.startsWith(QLatin1Char('['))) {
+        if (!trimmed.endsWith(QLatin1Char(']'))) {
+            line.kind = Kind::BrokenGroup; // values under it belong nowhere
+            return line;
+        }
+        line.kind = Kind::Group;
+        line.group = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+        return line;
+    }
+    if (!currentGroup || trimmed.startsWith(QLatin1Char(';')) ||
+        trimmed.startsWith(QLatin1Char('#')))
+        return line;
+    const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+    if (eq <= 0 || !UnquoteIniValue(trimmed.mid(eq + 1), line.value))
+        return line;
+    line.kind = Kind::Entry;
+    line.group = *currentGroup;
+    line.name = trimmed.left(eq).trimmed().toString();
+    return line;
+}
+
 IniDocument IniDocument::parse(const QByteArray& bytes) {
     IniDocument doc;
-    // Invalid UTF-8 becomes replacement characters; such a value is damaged, the rest is not.
-    const QString text = QString::fromUtf8(bytes);
-    Group* current = nullptr;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']'))) {
-                current = nullptr; // values under a damaged group header belong nowhere
-                continue;
-            }
-            const QString name = line.mid(1, line.size() - 2).trimmed().toString();
-            doc.ensureGroup(name);
-            current = doc.findGroup(name);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq <= 0)
-            continue;
-        QString value;
-        if (!UnquoteIniValue(line.mid(eq + 1), value))
-            continue;
-        const QString name = line.left(eq).trimmed().toString();
-        bool replaced = false;
-        for (Entry& e : current->entries) {
-            if (SameName(e.name, name)) {
-                e.value = value; // a later line wins, as a later write would
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            current->entries.push_back({name, value});
+    if (bytes.isEmpty())
+        return doc;
+    QList<QByteArray> raws = bytes.split('\n');
+    doc.m_endsWithoutNewline = !raws.last().isEmpty();
+    if (!doc.m_endsWithoutNewline)
+        raws.removeLast();
+    doc.m_lines.reserve(size_t(raws.size()));
+    std::optional<QString> current;
+    for (const QByteArray& raw : raws) {
+        doc.m_lines.push_back(interpret(raw, doc.m_lines.empty(), current));
+        const Line& line = doc.m_lines.back();
+        if (line.kind == Kind::Group)
+            current = line.group;
+        else if (line.kind == Kind::BrokenGroup)
+            current.reset();
     }
     return doc;
 }
 
 QByteArray IniDocument::serialize() const {
-    QString text;
-    for (const Group& g : m_groups) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QLatin1Char('[') + g.name + QLatin1String("]\n");
-        for (const Entry& e : g.entries)
-            text += e.name + QLatin1Char('=') + QuoteIniValue(e.value) + QLatin1Char('\n');
+    QByteArray out;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        out += m_lines[i].raw;
+        if (i + 1 < m_lines.size() || !m_endsWithoutNewline)
+            out += '\n';
     }
-    return text.toUtf8();
+    return out;
 }
 
-IniDocument::Group* IniDocument::findGroup(const QString& name) {
-    for (Group& g : m_groups)
-        if (SameName(g.name, name))
-            return &g;
-    return nullptr;
+qsizetype IniDocument::lastGroupLine(const QString& group) const {
+    for (qsizetype i = qsizetype(m_lines.size()) - 1; i >= 0; --i)
+        if (m_lines[size_t(i)].kind == Kind::Group && SameName(m_lines[size_t(i)].group, group))
+            return i;
+    return -1;
 }
 
-const IniDocument::Group* IniDocument::findGroup(const QString& name) const {
-    for (const Group& g : m_groups)
-        if (SameName(g.name, name))
-            return &g;
-    return nullptr;
+void IniDocument::insertLine(qsizetype after, Line line) {
+    // A line added to a file with CR LF line ends gets them too.
+    if (after >= 0 && m_lines[size_t(after)].raw.endsWith('\r'))
+        line.raw += '\r';
+    if (after + 1 == qsizetype(m_lines.size()))
+        m_endsWithoutNewline = false; // the line before the new last one needs its line end
+    m_lines.insert(m_lines.begin() + (after + 1), std::move(line));
 }
 
 bool IniDocument::hasGroup(const QString& group) const {
-    return findGroup(group) != nullptr;
+    return lastGroupLine(group) >= 0;
 }
 
 void IniDocument::ensureGroup(const QString& group) {
-    if (!findGroup(group))
-        m_groups.push_back({group, {}});
+    if (hasGroup(group))
+        return;
+    const qsizetype last = qsizetype(m_lines.size()) - 1;
+    if (last >= 0 && !m_lines[size_t(last)].raw.trimmed().isEmpty())
+        insertLine(last, Line{}); // a blank line between groups
+    Line header;
+    header.kind = Kind::Group;
+    header.group = group;
+    header.raw = (QLatin1Char('[') + group + QLatin1Char(']')).toUtf8();
+    insertLine(qsizetype(m_lines.size()) - 1, std::move(header));
 }
 
 bool IniDocument::read(const QString& group, const QString& name, QString& value) const {
     value.clear();
-    if (const Group* g = findGroup(group)) {
-        for (const Entry& e : g->entries) {
-            if (SameName(e.name, name)) {
-                value = e.value;
-                return true;
-            }
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+        if (it->kind == Kind::Entry && SameName(it->group, group) && SameName(it->name, name)) {
+            value = it->value;
+            return true;
         }
     }
     return false;
 }
 
 void IniDocument::write(const QString& group, const QString& name, const QString& value) {
-    ensureGroup(group);
-    Group* g = findGroup(group);
-    for (Entry& e : g->entries) {
-        if (SameName(e.name, name)) {
-            e.value = value;
-            return;
-        }
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+        if (it->kind != Kind::Entry || !SameName(it->group, group) || !SameName(it->name, name))
+            continue;
+        if (it->value == value)
+            return; // the line stays exactly as it was written
+        // The name keeps its spelling and the line its line end; only the value changes.
+        const bool cr = it->raw.endsWith('\r');
+        it->raw = it->raw.left(it->raw.indexOf('=') + 1) + QuoteIniValue(value).toUtf8();
+        if (cr)
+            it->raw += '\r';
+        it->value = value;
+        return;
     }
-    g->entries.push_back({name, value});
+    ensureGroup(group);
+    // After the group's last value (or its header), not after comments or blank lines that
+    // lead into the next group.
+    qsizetype after = lastGroupLine(group);
+    for (qsizetype i = after + 1; i < qsizetype(m_lines.size()); ++i) {
+        const Line& line = m_lines[size_t(i)];
+        if (line.kind == Kind::Group || line.kind == Kind::BrokenGroup)
+            break;
+        const QByteArray trimmed = line.raw.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#'))
+            after = i;
+    }
+    Line entry;
+    entry.kind = Kind::Entry;
+    entry.group = group;
+    entry.name = name;
+    entry.value = value;
+    entry.raw = (name + QLatin1Char('=') + QuoteIniValue(value)).toUtf8();
+    insertLine(after, std::move(entry));
 }

@@ -1,9 +1,14 @@
+#include "FaultyFileCalls.h"
 #include "FixtureTree.h"
 #include "FormFixture.h"
+#include "SettingsFile.h"
+#include "SmallTmpfs.h"
 
 #include <QAbstractItemModelTester>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -20,11 +25,42 @@ bool WaitForSearchEnd(TFindFileForm& form) {
                            20000);
 }
 
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
+}
+
+// What identifies a file's contents, also for one too large to compare in a message.
+QByteArray Fingerprint(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open>";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QByteArray::number(file.size()) + ' ' + hash.result().toHex();
+}
+
+bool PutSettings(const FormFixture& fx, const QByteArray& bytes) {
+    QDir(fx.config.path()).mkpath("Software");
+    QFile file(fx.config.filePath("Software/Torvex-Quendal.ini"));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Makes a warning that names `text` expected, and any other warning about settings a failure.
+void ExpectOnlySettingsWarning(const QString& text) {
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
+    QTest::failOnWarning(QRegularExpression("[Ss]ettings"));
+}
+
+enum class Unreadable { Folder, NoPermission, OverLimit };
+
 void MakeTree(const FixtureTree& tree, int files) {
     for (int i = 0; i < files; ++i)
         tree.write(QStringLiteral("d%1/f%2.ged").arg(i % 20).arg(i), Ged55());
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Unreadable)
 
 class TestFindFileForm : public QObject {
     Q_OBJECT
@@ -48,6 +84,11 @@ private Q_SLOTS:
     void closingDuringLongSearch();
     void settingsThatCannotBeWritten();
     void damagedSettingsFile();
+    void settingsThatCannotBeRead_data();
+    void settingsThatCannotBeRead();
+    void settingsSurviveFullDisk();
+    void closeWritesSettingsOnce();
+    void closeKeepsWhatItDidNotLoad();
     void destroyingDuringLongSearch();
     void closingDuringSearchFiftyTimes();
     void stopAtEveryStage_data();
@@ -423,7 +464,15 @@ void TestFindFileForm::settingsThatCannotBeWritten() {
     fx.medium = CreateIniSettingsMedium(dir.filePath("config"));
     FixtureTree tree;
     tree.write("a.ged", Ged55());
+    // Said at start (the program folder) and at close (the lists), on stderr.
+    const QString text =
+        QStringLiteral("Settings are not saved: cannot write \"%1\": cannot "
+                       "create the folder.")
+            .arg(QDir::toNativeSeparators(dir.filePath("config/Software/Torvex-Quendal.ini")));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
     auto form = fx.makeForm();
+    QCOMPARE(form->StatusBar1->text(), text);
     QCOMPARE(form->LookInEdit->currentText(), fx.documents);
     form->LookInEdit->setEditText(tree.root());
     form->FindButton->click();
@@ -447,6 +496,148 @@ void TestFindFileForm::damagedSettingsFile() {
     QCOMPARE(Items(form->LookInEdit), QStringList{"/kept/"});
     form->close();
     QCOMPARE(fx.stored("\\FindFiles", "LookIn1"), QStringLiteral("/kept/"));
+}
+
+void TestFindFileForm::settingsThatCannotBeRead_data() {
+    QTest::addColumn<Unreadable>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder in its place") << Unreadable::Folder << "Is a directory";
+    QTest::newRow("no permission") << Unreadable::NoPermission << "Permission denied";
+    QTest::newRow("over 16 MiB") << Unreadable::OverLimit << "larger than 16 MiB";
+}
+
+void TestFindFileForm::settingsThatCannotBeRead() {
+    QFETCH(Unreadable, kind);
+    QFETCH(QString, reason);
+    FormFixture fx;
+    FaultyFileCalls calls;
+    fx.medium = CreateIniSettingsMedium(fx.config.path(), calls);
+    const QString path = fx.config.filePath("Software/Torvex-Quendal.ini");
+    const QByteArray settings = "[FindFiles]\nLookIn1=\"/mine/\"\n";
+    switch (kind) {
+    case Unreadable::Folder:
+        QVERIFY(QDir(fx.config.path()).mkpath("Software/Torvex-Quendal.ini"));
+        break;
+    case Unreadable::NoPermission: // as root ignores permissions, the system's answer is played
+        QVERIFY(PutSettings(fx, settings));
+        calls.failOn(FileCall::OpenForReading, EACCES);
+        break;
+    case Unreadable::OverLimit: {
+        QVERIFY(PutSettings(fx, settings));
+        QFile file(path);
+        QVERIFY(file.resize(kSettingsFileLimit + 1));
+        break;
+    }
+    }
+    const QByteArray before = Fingerprint(path);
+    const QString text = QStringLiteral("Settings are not saved: cannot read \"%1\": %2.")
+                             .arg(QDir::toNativeSeparators(path), reason);
+    ExpectOnlySettingsWarning(text); // once on stderr: not again at close
+    FixtureTree tree;
+    {
+        auto form = fx.makeForm();
+        QCOMPARE(form->StatusBar1->text(), text);
+        QCOMPARE(form->LookInEdit->currentText(), fx.documents); // defaults
+        QCOMPARE(form->LookInEdit->count(), 0);
+        form->LookInEdit->setEditText(tree.root());
+        form->FindButton->click();
+        QVERIFY(WaitForSearchEnd(*form));
+        form->close();
+    }
+    QCOMPARE(Fingerprint(path), before);
+    QCOMPARE(calls.count(FileCall::Rename), 0);
+}
+
+void TestFindFileForm::settingsSurviveFullDisk() {
+    FormFixture fx;
+    SmallTmpfs disk(fx.config.path(), 32);
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.why()));
+    const QByteArray settings = "[FindFiles]\nLookIn1=\"/a/\"\nLookIn2=\"/b/\"\n"
+                                "ContainingText1=\"smith\"\nNameContains1=\"tree\"\n";
+    QVERIFY(PutSettings(fx, settings));
+    QVERIFY2(disk.fill(), "the small disk never became full");
+    const QString path = fx.config.filePath("Software/Torvex-Quendal.ini");
+    const QString full =
+        QStringLiteral("Settings are not saved: cannot write \"%1\": %2.")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(full)); // the program folder, at start
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(full)); // the lists, at close
+    FixtureTree tree;
+    {
+        auto form = fx.makeForm();
+        QCOMPARE(form->StatusBar1->text(), full);
+        QCOMPARE(Items(form->LookInEdit), (QStringList{"/a/", "/b/"}));
+        form->LookInEdit->setEditText(tree.root());
+        form->NameContainsDropdown->setEditText("x");
+        form->FindButton->click();
+        QVERIFY(WaitForSearchEnd(*form));
+        QCOMPARE(Items(form->LookInEdit).size(), 3);
+        form->close();
+    }
+    QCOMPARE(Contents(path), settings);
+    QCOMPARE(QDir(fx.config.filePath("Software"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Torvex-Quendal.ini"});
+    QVERIFY(disk.free());
+    auto next = fx.makeForm();
+    QCOMPARE(Items(next->LookInEdit), (QStringList{"/a/", "/b/"}));
+    QCOMPARE(Items(next->ContainingTextBox), QStringList{"smith"});
+    QCOMPARE(Items(next->NameContainsDropdown), QStringList{"tree"});
+}
+
+void TestFindFileForm::closeWritesSettingsOnce() {
+    FormFixture fx;
+    for (const char* prefix : {"LookIn", "ContainingText", "NameContains"})
+        for (int n = 1; n <= 10; ++n)
+            fx.store(prefix + QString::number(n), QStringLiteral("%1 %2").arg(prefix).arg(n));
+    FaultyFileCalls calls;
+    fx.medium = CreateIniSettingsMedium(fx.config.path(), calls);
+    FixtureTree tree;
+    auto form = fx.makeForm();
+    form->LookInEdit->setEditText(tree.root());
+    form->ContainingTextBox->setEditText("new text");
+    form->NameContainsDropdown->setEditText("new name");
+    form->FindButton->click();
+    QVERIFY(WaitForSearchEnd(*form));
+    const int renames = calls.count(FileCall::Rename);
+    const int created = calls.count(FileCall::CreateExclusive);
+    form->close();
+    QCOMPARE(calls.count(FileCall::CreateExclusive) - created, 1);
+    QCOMPARE(calls.count(FileCall::Rename) - renames, 1);
+    QCOMPARE(fx.stored("\\FindFiles", "LookIn1"), tree.root());
+    QCOMPARE(fx.stored("\\FindFiles", "LookIn10"), QStringLiteral("LookIn 9"));
+    QCOMPARE(fx.stored("\\FindFiles", "ContainingText1"), QStringLiteral("new text"));
+    QCOMPARE(fx.stored("\\FindFiles", "NameContains10"), QStringLiteral("NameContains 9"));
+}
+
+void TestFindFileForm::closeKeepsWhatItDidNotLoad() {
+    // Lines of later versions, of the companion and of hand edits come back as they were.
+    FormFixture fx;
+    const QByteArray before = "; kept by hand\n"
+                              "[Window]\nGeometry=\"10,10,800,600\"\n\n"
+                              "[FindFiles]\nLookIn1=\"/a/\"\nLookIn2=\"/b/\"\n"
+                              "LookIn11=\"/eleven/\"\nFuture=\"on\"\nbroken line\n\n"
+                              "[Location]\nPath=\"/opt/first/\"\n";
+    QVERIFY(PutSettings(fx, before));
+    FixtureTree tree;
+    {
+        auto form = fx.makeForm();
+        form->LookInEdit->setEditText(tree.root());
+        form->FindButton->click();
+        QVERIFY(WaitForSearchEnd(*form));
+        form->close();
+    }
+    const QByteArray root = QFile::encodeName(tree.root());
+    const QByteArray after = "; kept by hand\n"
+                             "[Window]\nGeometry=\"10,10,800,600\"\n\n"
+                             "[FindFiles]\nLookIn1=\"" +
+                             root +
+                             "\"\nLookIn2=\"/a/\"\n"
+                             "LookIn11=\"/eleven/\"\nFuture=\"on\"\nbroken line\n"
+                             "LookIn3=\"/b/\"\n\n"
+                             "[Location]\nPath=\"/opt/first/\"\n";
+    QCOMPARE(Contents(fx.config.filePath("Software/Torvex-Quendal.ini")), after);
 }
 
 void TestFindFileForm::destroyingDuringLongSearch() {

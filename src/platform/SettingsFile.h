@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FileCalls.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reading a settings file whole and replacing it in one step, every call checked.
+
+// A settings file is small; one larger than this is taken for something that is not ours.
+constexpr qint64 kSettingsFileLimit = 16 * 1024 * 1024;
+
+struct SettingsFileRead {
+    enum class Outcome { Read, Missing, Unreadable };
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes;
+    QString problem; // for Unreadable: 'cannot read "PATH": REASON'
+};
+
+// The whole file, or why it could not be read whole. A file that is not there (or whose folder
+// is not there) is Missing, not Unreadable.
+SettingsFileRead ReadSettingsFile(FileCalls& calls, const QString& path);
+
+// Writes the bytes to a new file beside `path` and renames it over `path`. On any failure
+// before the rename the previous file is left as it was and the new file is removed; false,
+// with 'cannot write "PATH": REASON' in problem.
+bool ReplaceSettingsFile(FileCalls& calls, const QString& path, const QByteArray& bytes,
+                         QString& problem);
+
+// The name of a temporary file of an unfinished save: ".NAME.XXXXXX.tmp" beside the file.
+bool IsSettingsTempName(const QString& fileName, const QString& settingsFileName);
+
+// Removes what interrupted saves of `path` left behind, and only that. Returns how many could
+// not be removed; each of them is described in problems.
+int RemoveLeftoverTempFiles(FileCalls& calls, const QString& path, QStringList& problems);
