@@ -74,6 +74,21 @@ struct OwnDesktop {
               "printf 'VAR=%s\\0' \"$QUENDAL_TEST_VAR\" >> \"$out.part\"\n"
               "mv \"$out.part\" \"$out\"\n");
         ::chmod(QFile::encodeName(root + "/bin/recorder").constData(), 0755);
+        // Terminals of our own under every name GIO looks for: each notes that it ran, skips
+        // its options up to the one that ends them, and runs the rest.
+        for (const char* terminal :
+             {"xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal", "xfce4-terminal",
+              "tilix", "konsole", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm",
+              "x-terminal-emulator", "urxvt", "terminator", "foot", "alacritty", "kitty"}) {
+            const QString path = root + "/bin/" + terminal;
+            Write(path, "#!/bin/sh\n"
+                        ": > \"$QUENDAL_TEST_RECORD.terminal\"\n"
+                        "while [ $# -gt 0 ]; do\n"
+                        "  case \"$1\" in -e|-x|--) shift; break;; -*) shift;; *) break;; esac\n"
+                        "done\n"
+                        "exec \"$@\"\n");
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        }
 
         const QMap<QString, QByteArray> execs = {
             {"quendal-test-sh", "sh -c \"recorder %f\""},
@@ -81,13 +96,16 @@ struct OwnDesktop {
             {"quendal-test-option", "recorder --file=%f"},
             {"quendal-test-quoted", "recorder \"two  words\" \"say \\\\\"hi\\\\\" \\\\$HOME\" %F"},
             {"quendal-test-codes", "recorder %i %c %k %u"},
+            {"quendal-test-terminal", "recorder --file=%f\nTerminal=true"},
         };
         for (auto it = execs.cbegin(); it != execs.cend(); ++it)
             Write(applications() + "/" + it.key() + ".desktop",
                   "[Desktop Entry]\nType=Application\nName=Recorder " + it.key().toUtf8() +
                       "\nIcon=quendal-test-icon\nExec=" + it.value() + "\n");
         Write(root + "/config/mimeapps.list",
-              "[Default Applications]\ntext/plain=quendal-test-option.desktop\n");
+              "[Default Applications]\ntext/plain=quendal-test-option.desktop\n"
+              "text/html=quendal-test-option.desktop\n"
+              "x-scheme-handler/https=quendal-test-env.desktop\n");
     }
 
     // Waits for the recorder's record and takes it away; the arguments without the VAR entry.
@@ -163,23 +181,26 @@ void TestDesktopShell::startsEntryWithExactArguments_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<Argv>("expected"); // @FILE the path's bytes, @URI its file:// URI or path
     QTest::addColumn<QByteArray>("var");
+    QTest::addColumn<bool>("inTerminal");
     const QByteArray plain = "smith family.ged";
     QTest::newRow("sh -c, plain name")
-        << "quendal-test-sh" << plain << Argv{"@FILE"} << QByteArray();
+        << "quendal-test-sh" << plain << Argv{"@FILE"} << QByteArray() << false;
     QTest::newRow("sh -c, hostile name")
         << "quendal-test-sh" << QByteArray("it's $(touch pwned) `touch pwned2` caf\xe9.ged")
-        << Argv{"@FILE"} << QByteArray();
+        << Argv{"@FILE"} << QByteArray() << false;
     QTest::newRow("env VAR=1, %U")
-        << "quendal-test-env" << kHostileName << Argv{"@URI"} << QByteArray("1");
+        << "quendal-test-env" << kHostileName << Argv{"@URI"} << QByteArray("1") << false;
     QTest::newRow("--file=%f") << "quendal-test-option" << kHostileName << Argv{"--file=@FILE"}
-                               << QByteArray();
+                               << QByteArray() << false;
     QTest::newRow("quoted arguments, %F")
         << "quendal-test-quoted" << kHostileName << Argv{"two  words", "say \"hi\" $HOME", "@FILE"}
-        << QByteArray();
+        << QByteArray() << false;
     QTest::newRow("%i %c %k %u") << "quendal-test-codes" << kHostileName
                                  << Argv{"--icon", "quendal-test-icon",
                                          "Recorder quendal-test-codes", "@ENTRY", "@URI"}
-                                 << QByteArray();
+                                 << QByteArray() << false;
+    QTest::newRow("Terminal=true")
+        << "quendal-test-terminal" << kHostileName << Argv{"--file=@FILE"} << QByteArray() << true;
 }
 
 void TestDesktopShell::startsEntryWithExactArguments() {
@@ -187,6 +208,9 @@ void TestDesktopShell::startsEntryWithExactArguments() {
     QFETCH(QByteArray, name);
     QFETCH(Argv, expected);
     QFETCH(QByteArray, var);
+    QFETCH(bool, inTerminal);
+    const QString terminalRan = m_desktop.record() + ".terminal";
+    QFile::remove(terminalRan);
     const QString file = hostileFile(name);
     const auto shell = CreateDesktopShell();
     const DesktopApplication application{DesktopApplication::Kind::Entry, entry + ".desktop",
@@ -197,6 +221,8 @@ void TestDesktopShell::startsEntryWithExactArguments() {
     QVERIFY2(argv, "the recorder wrote nothing");
     compareArguments(*argv, expected, EncodeNativePath(file), entry);
     QCOMPARE(gotVar, var);
+    QVERIFY2(QFile::exists(terminalRan) == inTerminal,
+             inTerminal ? "not started in a terminal" : "started in a terminal");
     verifyNothingRan();
 }
 
@@ -309,6 +335,12 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes_data() {
     QTest::newRow("View, relative folder like an option")
         << "View" << QByteArray("-rf/") << QByteArray("smith.ged")
         << QByteArray("--file=@CWD/-rf/smith.ged");
+    QTest::newRow("Help, the guide beside the executable")
+        << "Help" << files + "/" << QByteArray("smith.ged")
+        << "--file=" + QFile::encodeName(m_desktop.root) + "/program/quendal.html";
+    QTest::newRow("product page, the default browser")
+        << "Link" << files + "/" << QByteArray("smith.ged")
+        << QByteArray("https://www.torvex.example/torvex_qnd.php?prog");
     QTest::newRow("View, name not UTF-8")
         << "View" << files + "/" << QByteArray("caf\xe9.ged") << "--file=" + files + "/caf\xe9.ged";
 }
@@ -329,6 +361,7 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes() {
     }
     // The program folder holds the readme View asks the desktop about.
     Write(m_desktop.root + "/program/Quendal Readme.txt", "readme\n");
+    Write(m_desktop.root + "/program/quendal.html", "<html><body>Help</body></html>\n");
 
     QTemporaryDir config;
     const std::unique_ptr<SettingsMedium> medium = CreateIniSettingsMedium(config.path());
@@ -352,8 +385,12 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes() {
     QSignalSpy answered(&form, &TFindFileForm::fileActionAnswered);
     if (command == QLatin1String("Open"))
         form.OpenButtonClick();
-    else
+    else if (command == QLatin1String("View"))
         form.ViewButtonClick();
+    else if (command == QLatin1String("Help"))
+        form.HelpButtonClick();
+    else
+        form.TrialURLLabelClick();
     QVERIFY2(QTest::qWaitFor([&] { return answered.count() == 1; }, 10000), "no answer came");
     QCOMPARE(warnings.shown, QStringList());
     const std::optional<Argv> argv = m_desktop.takeRecord();
@@ -363,7 +400,7 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes() {
 }
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir root;
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tst_desktopshell-XXXXXX"));
     if (!root.isValid())
         qFatal("no temporary folder");
     OwnDesktop desktop{QDir(root.path()).canonicalPath()};
