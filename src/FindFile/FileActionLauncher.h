@@ -30,7 +30,8 @@ public:
 
     explicit FileActionLauncher(DesktopShell& shell);
     // Waits for the request under way, which returns once the desktop has started (or failed
-    // to start) its program; requests not yet begun are dropped.
+    // to start) its program, never for the program itself. Requests still queued may be
+    // dropped.
     ~FileActionLauncher();
 
     void request(Job job, QObject* receiver, OnAnswer onAnswer);

@@ -155,9 +155,9 @@ void TFindFileForm::LogFileButtonClick() {
     QString file = focusedFullName();
     if (file.isEmpty())
         return;
+    // Not tested for existence: a missing log is the viewer's to say.
     if (!IsLogFile(file))
-        file += QStringLiteral(".log"); // not tested for existence: a missing log is the
-                                        // viewer's to say
+        file += QStringLiteral(".log");
     askDesktop(
         [folder = programFolder(), file = AbsolutePath(file)](DesktopShell& shell) {
             return StartViewer(shell, TextViewerProgram(shell, folder), file);
