@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
