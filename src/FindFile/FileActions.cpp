@@ -1,18 +1,31 @@
 #include "TFindFileForm.h"
 
+#include "AbsolutePath.h"
 #include "ContentMatch.h"
 #include "FolderWalk.h"
 #include "NativeFile.h"
 #include "NumberText.h"
 #include "TextHelpers.h"
 
-// The commands that hand a found file to other programs. None of them changes a file.
+// The commands that hand a found file to other programs. None of them changes a file, and
+// none waits for the desktop on the window's thread: the desktop is asked on the file
+// actions' thread, and its answer (a failure warning, Open's log date) is handled when it
+// arrives. Every program gets the absolute path of the file.
 
 namespace {
 const QString kLogExtension = QStringLiteral(".LOG");
 
 bool IsLogFile(const QString& path) {
     return UpperCodeUnits(ExtensionOf(path)) == kLogExtension;
+}
+
+// Starts the viewer chosen by lookup with the file; the answer names the viewer for a warning.
+FileActionAnswer StartViewer(DesktopShell& shell, const DesktopApplication& viewer,
+                             const QString& file) {
+    FileActionAnswer answer;
+    answer.programName = viewer.name;
+    answer.started = shell.startApplication(viewer, file);
+    return answer;
 }
 } // namespace
 
@@ -28,20 +41,31 @@ QString TFindFileForm::focusedFullName() const {
            FileNameListLogic->cellText(*row, ResultColumn::Name);
 }
 
-QString TFindFileForm::AssociatedProgram(const QString& document) {
-    return m_services.shell->associatedProgram(document);
+std::optional<int> TFindFileForm::rowWithFullName(const QString& fullName) const {
+    for (int row = 0; row < FileNameListLogic->rowCount(); ++row) {
+        if (FileNameListLogic->cellText(row, ResultColumn::Path) +
+                FileNameListLogic->cellText(row, ResultColumn::Name) ==
+            fullName)
+            return row;
+    }
+    return std::nullopt;
 }
 
-QString TFindFileForm::ReadmeViewerProgram() {
-    const QString viewer =
-        AssociatedProgram(QLatin1Char('"') + programFolder() +
-                          QStringLiteral("Quendal Readme.txt") + QLatin1Char('"'));
-    return viewer.isEmpty() ? m_services.shell->fallbackTextViewer() : viewer;
+std::optional<DesktopApplication> TFindFileForm::AssociatedProgram(DesktopShell& shell,
+                                                                   const QString& document) {
+    return shell.associatedApplication(document);
 }
 
-QString TFindFileForm::TextViewerProgram() {
-    const QString viewer = AssociatedProgram(programFolder() + QStringLiteral("Readme.txt"));
-    return viewer.isEmpty() ? m_services.shell->fallbackTextViewer() : viewer;
+DesktopApplication TFindFileForm::ReadmeViewerProgram(DesktopShell& shell, const QString& folder) {
+    const std::optional<DesktopApplication> viewer = AssociatedProgram(
+        shell, QLatin1Char('"') + folder + QStringLiteral("Quendal Readme.txt") + QLatin1Char('"'));
+    return viewer ? *viewer : shell.fallbackTextViewer();
+}
+
+DesktopApplication TFindFileForm::TextViewerProgram(DesktopShell& shell, const QString& folder) {
+    const std::optional<DesktopApplication> viewer =
+        AssociatedProgram(shell, folder + QStringLiteral("Readme.txt"));
+    return viewer ? *viewer : shell.fallbackTextViewer();
 }
 
 void TFindFileForm::showViewerFailure(const QString& viewer) {
@@ -49,26 +73,64 @@ void TFindFileForm::showViewerFailure(const QString& viewer) {
                                                QStringLiteral("\" could not open the file(s)."));
 }
 
+FileActionLauncher& TFindFileForm::launcher() {
+    if (!m_launcher)
+        m_launcher = std::make_unique<FileActionLauncher>(*m_services.shell);
+    return *m_launcher;
+}
+
+void TFindFileForm::askDesktop(FileActionLauncher::Job job, FileActionLauncher::OnAnswer onAnswer) {
+    launcher().request(std::move(job), this,
+                       [this, onAnswer = std::move(onAnswer)](const FileActionAnswer& answer) {
+                           if (onAnswer)
+                               onAnswer(answer);
+                           Q_EMIT fileActionAnswered();
+                       });
+}
+
 void TFindFileForm::OpenButtonClick() {
-    const std::optional<int> row = FileNameListLogic->focusedRow();
-    if (!row)
-        return;
     const QString full = focusedFullName();
-    if (!m_services.shell->openDocument(full)) {
+    if (full.isEmpty())
+        return;
+    askDesktop(
+        [target = AbsolutePath(full)](DesktopShell& shell) {
+            FileActionAnswer answer;
+            answer.started = shell.openDocument(target);
+            // The program just started may have written the companion log file by now.
+            const QString log = target + QStringLiteral(".log");
+            if (answer.started && StatPath(log).isFile)
+                answer.logDate = FileModifiedOrZero(log);
+            return answer;
+        },
+        [this, full](const FileActionAnswer& answer) { openAnswered(full, answer); });
+}
+
+void TFindFileForm::openAnswered(const QString& fullName, const FileActionAnswer& answer) {
+    if (!answer.started) {
         m_services.warnings->showWarning(
             this, QStringLiteral("Could not find your default program for reading GEDCOM files."));
         return;
     }
-    if (LogFileButton->isEnabled())
+    if (!answer.logDate)
         return;
-    // The program just opened may have written the companion log file: show its date.
-    const QString log = full + QStringLiteral(".log");
-    if (!StatPath(log).isFile)
+    // The table may have been sorted, cleared or refilled since Open was asked: the opened
+    // file's row is found again by its full name, and left alone when it is gone.
+    const std::optional<int> row = rowWithFullName(fullName);
+    if (!row)
         return;
-    const DateTimeValue value = FileModifiedOrZero(log);
+    const bool focused = FileNameListLogic->focusedRow() == row;
+    const bool hasLogDate =
+        focused
+            ? LogFileButton->isEnabled()
+            : FileNameListLogic->cellText(*row, ResultColumn::LogFileDateRaw) != QLatin1String("0");
+    if (hasLogDate)
+        return;
+    const DateTimeValue value = *answer.logDate;
     FileNameListLogic->setCellText(*row, ResultColumn::LogFileDateRaw, GeneralNumberText(value));
     FileNameListLogic->setCellText(*row, ResultColumn::LogFileDate,
                                    value == 0 ? QString() : DateTimeText(value));
+    if (!focused)
+        return; // the buttons speak for another row now
     LogFileButton->setEnabled(true);
     LogFileRightMenu->setEnabled(LogFileButton->isEnabled());
 }
@@ -79,29 +141,44 @@ void TFindFileForm::ViewButtonClick() {
         return;
     if (IsLogFile(file))
         file.chop(4); // a found log file shows the data file it belongs to
-    const QString viewer = ReadmeViewerProgram();
-    if (!m_services.shell->startProgram(viewer, {file}))
-        showViewerFailure(viewer);
+    askDesktop(
+        [folder = programFolder(), file = AbsolutePath(file)](DesktopShell& shell) {
+            return StartViewer(shell, ReadmeViewerProgram(shell, folder), file);
+        },
+        [this](const FileActionAnswer& answer) {
+            if (!answer.started)
+                showViewerFailure(answer.programName);
+        });
 }
 
 void TFindFileForm::LogFileButtonClick() {
     QString file = focusedFullName();
     if (file.isEmpty())
         return;
+    // Not tested for existence: a missing log is the viewer's to say.
     if (!IsLogFile(file))
-        file += QStringLiteral(
-            ".log"); // not tested for existence: a missing log is the viewer's to say
-    const QString viewer = TextViewerProgram();
-    if (!m_services.shell->startProgram(viewer, {file}))
-        showViewerFailure(viewer);
+        file += QStringLiteral(".log");
+    askDesktop(
+        [folder = programFolder(), file = AbsolutePath(file)](DesktopShell& shell) {
+            return StartViewer(shell, TextViewerProgram(shell, folder), file);
+        },
+        [this](const FileActionAnswer& answer) {
+            if (!answer.started)
+                showViewerFailure(answer.programName);
+        });
 }
 
 void TFindFileForm::HelpButtonClick() {
-    m_services.shell->openDocument(programFolder() + helpFileName()); // a failure shows nothing
+    // A failure shows nothing.
+    askDesktop([help = AbsolutePath(programFolder() + helpFileName())](DesktopShell& shell) {
+        return FileActionAnswer{shell.openDocument(help), {}, {}};
+    });
 }
 
 void TFindFileForm::TrialURLLabelClick() {
-    m_services.shell->openWebAddress(productPage());
+    askDesktop([](DesktopShell& shell) {
+        return FileActionAnswer{shell.openWebAddress(productPage()), {}, {}};
+    });
 }
 
 void TFindFileForm::TrialURLLabelMouseEnter() {

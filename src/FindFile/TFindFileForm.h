@@ -2,6 +2,7 @@
 
 #include "DesktopDialogs.h"
 #include "DesktopShell.h"
+#include "FileActionLauncher.h"
 #include "FileNameList.h"
 #include "FileNameListView.h"
 #include "Handover.h"
@@ -128,10 +129,17 @@ public:
 #endif
     }
 
-    // The viewers of View and Log File, looked up anew at every use.
-    QString AssociatedProgram(const QString& document);
-    QString ReadmeViewerProgram();
-    QString TextViewerProgram();
+    // The viewers of View and Log File, looked up anew at every use (on the file actions'
+    // thread: a lookup may read many desktop entries).
+    static std::optional<DesktopApplication> AssociatedProgram(DesktopShell& shell,
+                                                               const QString& document);
+    static DesktopApplication ReadmeViewerProgram(DesktopShell& shell, const QString& folder);
+    static DesktopApplication TextViewerProgram(DesktopShell& shell, const QString& folder);
+
+Q_SIGNALS:
+    // A file action's answer from the desktop has been handled (a warning shown, a log date
+    // refreshed, or nothing to do).
+    void fileActionAnswered();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -150,11 +158,17 @@ private:
     QString focusedFullName() const;
     void showViewerFailure(const QString& viewer);
     void reportSettingsProblem(bool lastWriteSucceeded);
+    FileActionLauncher& launcher();
+    void askDesktop(FileActionLauncher::Job job, FileActionLauncher::OnAnswer onAnswer = {});
+    void openAnswered(const QString& fullName, const FileActionAnswer& answer);
+    std::optional<int> rowWithFullName(const QString& fullName) const;
 
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;
     QPointer<TThread1> m_worker;
     std::shared_ptr<HandoverChannel> m_channel;
+    // Last, so that it goes first: its thread ends before anything it answers to is destroyed.
+    std::unique_ptr<FileActionLauncher> m_launcher;
 };
 
 // Appends the path separator unless the text ends with one (or, on Windows, with a drive colon).

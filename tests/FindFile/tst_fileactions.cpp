@@ -4,7 +4,11 @@
 #include "NumberText.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 namespace {
 FoundFile Row(const QString& folder, const QString& name, double logDate = 0) {
@@ -16,12 +20,44 @@ FoundFile Row(const QString& folder, const QString& name, double logDate = 0) {
     return f;
 }
 
-// A window with one row, focused, whose focus notice has run.
+// A window with one row, focused, whose focus notice has run (seen by the buttons it sets;
+// where they stay as they were, a later notice sets them the same way).
 void ShowRow(TFindFileForm& form, const FoundFile& row) {
     form.FileNameListLogic->AddResultRow(row);
     form.FileNameListLogic->focusRow(0);
+    const bool exists = QFileInfo(row.Path + row.Name).isFile();
+    const bool logDate = row.LogFileDateRaw != 0;
+    if (!QTest::qWaitFor([&] {
+            return form.OpenButton->isEnabled() == exists &&
+                   form.LogFileButton->isEnabled() == logDate;
+        }))
+        qWarning("the focus notice did not come");
     QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
 }
+
+// Runs file actions and waits until the window has handled the desktop's answer to each: the
+// desktop is asked on another thread, and what the shell wrote down may be read only then.
+[[nodiscard]] bool Answered(TFindFileForm& form, const std::function<void()>& actions,
+                            int answers = 1) {
+    QSignalSpy spy(&form, &TFindFileForm::fileActionAnswered);
+    actions();
+    return QTest::qWaitFor([&] { return spy.count() >= answers; }, 10000) && spy.count() == answers;
+}
+
+// A desktop that takes its time: the request stays under way until the test releases it.
+struct SlowDesktop {
+    QSemaphore entered, released;
+    void hold(RecordingShell& shell) {
+        shell.onOpen = [this](const QString&) {
+            entered.release();
+            // Bounded, so that a window that waited for its desktop fails instead of hanging.
+            released.tryAcquire(1, 20000);
+        };
+    }
+    [[nodiscard]] bool waitUntilEntered() {
+        return QTest::qWaitFor([&] { return entered.tryAcquire(); }, 10000);
+    }
+};
 } // namespace
 
 class TestFileActions : public QObject {
@@ -33,6 +69,8 @@ private Q_SLOTS:
     void viewOfLogShowsDataFile();
     void logFileOfDataFileEvenWhenMissing();
     void pathWithBlanksIsOneArgument();
+    void programsGetAbsolutePaths_data();
+    void programsGetAbsolutePaths();
     void lookupsFallBackIndependently();
     void viewerFailureNamesItsViewer();
     void helpAndF1_data();
@@ -40,6 +78,11 @@ private Q_SLOTS:
     void doubleClick();
     void productPageAndLinkColours();
     void nothingFocusedDoesNothing();
+    void slowDesktopNeverStopsTheWindow();
+    void openAnswerFindsItsRow_data();
+    void openAnswerFindsItsRow();
+    void closingWithLaunchUnderWay_data();
+    void closingWithLaunchUnderWay();
 };
 
 void TestFileActions::openSuccessAndFailure() {
@@ -48,11 +91,11 @@ void TestFileActions::openSuccessAndFailure() {
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged"));
-    form->OpenButton->click();
+    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
     QCOMPARE(fx.shell.opened, QStringList{tree.path("smith.ged")});
-    QVERIFY(fx.warnings.shown.isEmpty());
+    QCOMPARE(fx.warnings.shown, QStringList());
     fx.shell.openSucceeds = false;
-    form->OpenRightMenu->trigger();
+    QVERIFY2(Answered(*form, [&] { form->OpenRightMenu->trigger(); }), "no answer to Open");
     QCOMPARE(fx.warnings.shown,
              QStringList{"Could not find your default program for reading GEDCOM files."});
 }
@@ -72,13 +115,13 @@ void TestFileActions::openRefreshesLogDate() {
         tree.write("smith.ged.log", "whatever it writes");
         tree.setModified("smith.ged.log", when);
     };
-    form->OpenButton->click();
+    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
     QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
              GeneralNumberText(ToDateTimeValue(when)));
     QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDate),
              DateTimeText(ToDateTimeValue(when)));
-    QVERIFY(form->LogFileButton->isEnabled());
-    QVERIFY(form->LogFileRightMenu->isEnabled());
+    QVERIFY2(form->LogFileButton->isEnabled(), "Log File not enabled");
+    QVERIFY2(form->LogFileRightMenu->isEnabled(), "Log File menu item not enabled");
 }
 
 void TestFileActions::openLeavesLogDateWhenAlreadyEnabled() {
@@ -91,16 +134,17 @@ void TestFileActions::openLeavesLogDateWhenAlreadyEnabled() {
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
     QVERIFY(form->LogFileButton->isEnabled());
     const QString before = form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw);
-    form->OpenButton->click();
+    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
     QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw), before);
     // And a failed Open refreshes nothing either.
     FormFixture failing;
     failing.shell.openSucceeds = false;
     auto other = failing.makeForm();
     ShowRow(*other, Row(tree.root(), "smith.ged"));
-    other->OpenButton->click();
+    QVERIFY2(Answered(*other, [&] { other->OpenButton->click(); }), "no answer to Open");
     QCOMPARE(other->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
              QStringLiteral("0"));
+    QVERIFY2(!other->LogFileButton->isEnabled(), "a failed Open enabled Log File");
 }
 
 void TestFileActions::viewOfLogShowsDataFile() {
@@ -109,13 +153,14 @@ void TestFileActions::viewOfLogShowsDataFile() {
     tree.write("smith.GED.Log", "x");
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.GED.Log"));
-    form->ViewButton->click();
+    QVERIFY2(Answered(*form, [&] { form->ViewButton->click(); }), "no answer to View");
     QCOMPARE(fx.shell.started.size(), 1);
-    QCOMPARE(fx.shell.started[0].arguments, QStringList{tree.path("smith.GED")});
+    QCOMPARE(fx.shell.started[0].file, tree.path("smith.GED"));
     fx.installCompanion();
     form->LogFileButton->setEnabled(true);
-    form->LogFileButton->click(); // a found log file is shown itself
-    QCOMPARE(fx.shell.started[1].arguments, QStringList{tree.path("smith.GED.Log")});
+    // A found log file is shown itself.
+    QVERIFY2(Answered(*form, [&] { form->LogFileButton->click(); }), "no answer to Log File");
+    QCOMPARE(fx.shell.started[1].file, tree.path("smith.GED.Log"));
 }
 
 void TestFileActions::logFileOfDataFileEvenWhenMissing() {
@@ -125,9 +170,9 @@ void TestFileActions::logFileOfDataFileEvenWhenMissing() {
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
-    form->LogFileRightMenu->trigger();
+    QVERIFY2(Answered(*form, [&] { form->LogFileRightMenu->trigger(); }), "no answer");
     QCOMPARE(fx.shell.started.size(), 1);
-    QCOMPARE(fx.shell.started[0].arguments, QStringList{tree.path("smith.ged.log")});
+    QCOMPARE(fx.shell.started[0].file, tree.path("smith.ged.log"));
 }
 
 void TestFileActions::pathWithBlanksIsOneArgument() {
@@ -136,8 +181,46 @@ void TestFileActions::pathWithBlanksIsOneArgument() {
     tree.write("my family/the smiths.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.path("my family/"), "the smiths.ged"));
-    form->ViewRightMenu->trigger();
-    QCOMPARE(fx.shell.started[0].arguments, QStringList{tree.path("my family/the smiths.ged")});
+    QVERIFY2(Answered(*form, [&] { form->ViewRightMenu->trigger(); }), "no answer to View");
+    QCOMPARE(fx.shell.started[0].file, tree.path("my family/the smiths.ged"));
+}
+
+void TestFileActions::programsGetAbsolutePaths_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open") << "Open";
+    QTest::newRow("View") << "View";
+    QTest::newRow("Log File") << "Log File";
+}
+
+void TestFileActions::programsGetAbsolutePaths() {
+    QFETCH(QString, command);
+    // A Look-in typed relative, "-rf/": every program must get a path that is no option.
+    FixtureTree tree;
+    tree.write("-rf/smith.ged", Ged55());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tree.root()));
+    const QString cwd = QDir::currentPath();
+    FormFixture fx;
+    fx.installCompanion();
+    auto form = fx.makeForm();
+    ShowRow(*form, Row(QStringLiteral("-rf/"), "smith.ged", 43831.5));
+    const bool answered = Answered(*form, [&] {
+        if (command == QLatin1String("Open"))
+            form->OpenButtonClick();
+        else if (command == QLatin1String("View"))
+            form->ViewButtonClick();
+        else
+            form->LogFileButtonClick();
+    });
+    QDir::setCurrent(before);
+    QVERIFY2(answered, "no answer");
+    QStringList handed = fx.shell.opened;
+    for (const RecordingShell::Start& start : fx.shell.started)
+        handed << start.file;
+    QCOMPARE(handed.size(), 1);
+    const QString expected = cwd + QStringLiteral("/-rf/smith.ged") +
+                             (command == QLatin1String("Log File") ? ".log" : "");
+    QCOMPARE(handed[0], expected);
 }
 
 void TestFileActions::lookupsFallBackIndependently() {
@@ -148,15 +231,22 @@ void TestFileActions::lookupsFallBackIndependently() {
     // View asks about the quoted readme path and finds a viewer; Log File asks about the bare
     // Readme.txt and finds none.
     fx.shell.associations.insert(QStringLiteral("\"/opt/quendal/Quendal Readme.txt\""),
-                                 QStringLiteral("/usr/bin/editor"));
+                                 RecordingShell::entry("org.example.Editor.desktop", "Editor"));
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
-    form->ViewButton->click();
-    form->LogFileButton->click();
+    QVERIFY2(Answered(
+                 *form,
+                 [&] {
+                     form->ViewButton->click();
+                     form->LogFileButton->click();
+                 },
+                 2),
+             "no answers");
     QCOMPARE(fx.shell.lookedUp,
              (QStringList{"\"/opt/quendal/Quendal Readme.txt\"", "/opt/quendal/Readme.txt"}));
-    QCOMPARE(fx.shell.started[0].program, QStringLiteral("/usr/bin/editor"));
-    QCOMPARE(fx.shell.started[1].program, QStringLiteral("fallback-viewer"));
+    QCOMPARE(fx.shell.started[0].application.id, QStringLiteral("org.example.Editor.desktop"));
+    QCOMPARE(fx.shell.started[1].application,
+             DesktopApplication::command(QStringLiteral("fallback-viewer")));
 }
 
 void TestFileActions::viewerFailureNamesItsViewer() {
@@ -164,16 +254,23 @@ void TestFileActions::viewerFailureNamesItsViewer() {
     fx.installCompanion();
     fx.shell.startSucceeds = false;
     fx.shell.associations.insert(QStringLiteral("/opt/quendal/Readme.txt"),
-                                 QStringLiteral("/usr/bin/logviewer"));
+                                 RecordingShell::entry("org.example.Logs.desktop", "Log Viewer"));
     FixtureTree tree;
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
-    form->ViewButton->click();
-    form->LogFileButton->click();
+    QVERIFY2(Answered(
+                 *form,
+                 [&] {
+                     form->ViewButton->click();
+                     form->LogFileButton->click();
+                 },
+                 2),
+             "no answers");
+    // The application by its Name; the fallback by its command.
     QCOMPARE(fx.warnings.shown,
              (QStringList{"The program \"fallback-viewer\" could not open the file(s).",
-                          "The program \"/usr/bin/logviewer\" could not open the file(s)."}));
+                          "The program \"Log Viewer\" could not open the file(s)."}));
 }
 
 void TestFileActions::helpAndF1_data() {
@@ -191,11 +288,17 @@ void TestFileActions::helpAndF1() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->HelpButton->click();
-    QTest::keyClick(form.get(), Qt::Key_F1);
+    QVERIFY2(Answered(
+                 *form,
+                 [&] {
+                     form->HelpButton->click();
+                     QTest::keyClick(form.get(), Qt::Key_F1);
+                 },
+                 2),
+             "no answers to Help");
     const QString help = QStringLiteral("/opt/quendal/") + TFindFileForm::helpFileName();
     QCOMPARE(fx.shell.opened, (QStringList{help, help}));
-    QVERIFY(fx.warnings.shown.isEmpty());
+    QCOMPARE(fx.warnings.shown, QStringList());
 }
 
 void TestFileActions::doubleClick() {
@@ -206,15 +309,22 @@ void TestFileActions::doubleClick() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // A double-click is a click followed by the double-click event, as the desktop delivers it.
+    QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
     QTest::mouseClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(600, 100));
     QTest::mouseDClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(600, 100));
-    QVERIFY(fx.shell.opened.isEmpty());              // an empty table: nothing
     ShowRow(*form, Row(tree.root(), "deleted.ged")); // the file is gone: Open is disabled
+    QCOMPARE(answers.count(), 0);                    // an empty table: nothing asked
     QVERIFY(!form->OpenButton->isEnabled());
     fx.shell.openSucceeds = false;
     const int y = form->FileNameList->rowViewportPosition(0) + 5;
-    QTest::mouseClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(200, y));
-    QTest::mouseDClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(200, y));
+    QVERIFY2(Answered(*form,
+                      [&] {
+                          QTest::mouseClick(form->FileNameList->viewport(), Qt::LeftButton, {},
+                                            QPoint(200, y));
+                          QTest::mouseDClick(form->FileNameList->viewport(), Qt::LeftButton, {},
+                                             QPoint(200, y));
+                      }),
+             "no answer to the double-click");
     QCOMPARE(fx.shell.opened, QStringList{tree.path("deleted.ged")});
     QCOMPARE(fx.warnings.shown,
              QStringList{"Could not find your default program for reading GEDCOM files."});
@@ -230,7 +340,8 @@ void TestFileActions::productPageAndLinkColours() {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(form->TrialURLLabel, &leave);
     QCOMPARE(form->TrialURLLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QTest::mouseClick(form->TrialURLLabel, Qt::LeftButton);
+    QVERIFY2(Answered(*form, [&] { QTest::mouseClick(form->TrialURLLabel, Qt::LeftButton); }),
+             "no answer to the link");
     QCOMPARE(fx.shell.webAddresses, QStringList{"https://www.torvex.example/torvex_qnd.php?prog"});
     QVERIFY(TFindFileForm::productPage().endsWith(QLatin1String("/torvex_qnd.php?prog")));
 }
@@ -238,10 +349,151 @@ void TestFileActions::productPageAndLinkColours() {
 void TestFileActions::nothingFocusedDoesNothing() {
     FormFixture fx;
     auto form = fx.makeForm();
+    QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
     form->OpenButtonClick();
     form->ViewButtonClick();
     form->LogFileButtonClick();
-    QVERIFY(fx.shell.opened.isEmpty() && fx.shell.started.isEmpty() && fx.warnings.shown.isEmpty());
+    // Anything asked would be answered after this queued call.
+    bool later = false;
+    QMetaObject::invokeMethod(
+        form.get(), [&] { later = true; }, Qt::QueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return later; }));
+    QCOMPARE(answers.count(), 0);
+    QCOMPARE(fx.warnings.shown, QStringList());
+}
+
+void TestFileActions::slowDesktopNeverStopsTheWindow() {
+    FormFixture fx;
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    tree.write("b/b.ged", Ged55());
+    fx.shell.openSucceeds = false;
+    SlowDesktop desktop;
+    desktop.hold(fx.shell);
+    auto form = fx.makeForm();
+    form->resize(800, 400);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->FileNameListLogic->AddResultRow(Row(tree.root(), "a.ged"));
+    ShowRow(*form, Row(tree.path("b/"), "b.ged"));
+    QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
+    form->OpenButton->click();
+    QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
+
+    // While the desktop holds the request, the window's event loop goes on: a queued call and
+    // a timer run, and a header click sorts the table.
+    bool queuedRan = false, timerRan = false;
+    QMetaObject::invokeMethod(
+        form.get(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(1, form.get(), [&] { timerRan = true; });
+    QVERIFY2(QTest::qWaitFor([&] { return queuedRan && timerRan; }),
+             "the event loop stood still while the desktop was busy");
+    QHeaderView* header = form->FileNameList->horizontalHeader();
+    const int x = header->sectionViewportPosition(int(ResultColumn::Name)) + 10;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QCOMPARE(form->FileNameListLogic->sortColumn(), int(ResultColumn::Name));
+    QCOMPARE(answers.count(), 0);
+    QCOMPARE(fx.warnings.shown, QStringList());
+
+    // The failure arrives once the desktop answers.
+    desktop.released.release();
+    QVERIFY2(QTest::qWaitFor([&] { return answers.count() == 1; }), "no answer after release");
+    QCOMPARE(fx.warnings.shown,
+             QStringList{"Could not find your default program for reading GEDCOM files."});
+}
+
+void TestFileActions::openAnswerFindsItsRow_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("refreshed");    // the opened file's row gets its log date
+    QTest::addColumn<bool>("logFileAfter"); // Log File enabled afterwards
+    QTest::newRow("nothing changed") << "nothing" << true << true;
+    QTest::newRow("sorted, still focused") << "sort" << true << true;
+    QTest::newRow("focus moved to another row") << "focus other" << true << false;
+    QTest::newRow("table cleared") << "clear" << false << false;
+}
+
+void TestFileActions::openAnswerFindsItsRow() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, refreshed);
+    QFETCH(bool, logFileAfter);
+    FormFixture fx;
+    fx.installCompanion();
+    FixtureTree tree;
+    tree.write("z.ged", Ged55());
+    tree.write("a.ged", Ged55());
+    SlowDesktop desktop;
+    desktop.hold(fx.shell);
+    auto form = fx.makeForm();
+    FileNameList& list = *form->FileNameListLogic;
+    list.AddResultRow(Row(tree.root(), "z.ged"));
+    list.AddResultRow(Row(tree.root(), "a.ged"));
+    list.focusRow(0); // z.ged
+    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
+    form->OpenButton->click();
+    QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
+    tree.write("z.ged.log", "written by the program");
+
+    if (meanwhile == QLatin1String("sort"))
+        list.headerClick(int(ResultColumn::Name)); // a.ged first now
+    else if (meanwhile == QLatin1String("focus other"))
+        list.focusRow(1);
+    else if (meanwhile == QLatin1String("clear"))
+        list.clearRows();
+    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    desktop.released.release();
+    QVERIFY2(QTest::qWaitFor([&] { return answers.count() == 1; }), "no answer after release");
+
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const bool opened = list.cellText(row, ResultColumn::Name) == QLatin1String("z.ged");
+        const bool hasDate = list.cellText(row, ResultColumn::LogFileDateRaw) != QLatin1String("0");
+        QVERIFY2(hasDate == (opened && refreshed),
+                 qPrintable(QStringLiteral("row %1 (%2): log date %3")
+                                .arg(row)
+                                .arg(list.cellText(row, ResultColumn::Name),
+                                     list.cellText(row, ResultColumn::LogFileDateRaw))));
+    }
+    QCOMPARE(form->LogFileButton->isEnabled(), logFileAfter);
+    QCOMPARE(form->LogFileRightMenu->isEnabled(), logFileAfter);
+}
+
+void TestFileActions::closingWithLaunchUnderWay_data() {
+    QTest::addColumn<bool>("answerBeforeDestruction");
+    QTest::newRow("answer queued when the window goes") << true;
+    QTest::newRow("desktop released after the close") << false;
+}
+
+void TestFileActions::closingWithLaunchUnderWay() {
+    QFETCH(bool, answerBeforeDestruction);
+    FormFixture fx;
+    FixtureTree tree;
+    tree.write("smith.ged", Ged55());
+    fx.shell.openSucceeds = false;
+    SlowDesktop desktop;
+    desktop.hold(fx.shell);
+    auto form = fx.makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    ShowRow(*form, Row(tree.root(), "smith.ged"));
+    form->OpenButton->click();
+    QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
+    // The close itself never waits for the desktop.
+    QVERIFY2(form->close(), "the close was refused");
+    QVERIFY(!form->isVisible());
+    if (answerBeforeDestruction) {
+        // The destruction waits for the request under way, whose answer is then queued to a
+        // window that is going.
+        desktop.released.release();
+        form.reset();
+    } else {
+        // The desktop answers from elsewhere, before or while the window waits for it.
+        std::thread releaser([&] { desktop.released.release(); });
+        form.reset();
+        releaser.join();
+    }
+    // Neither crashed nor hung; the answer to a window that is gone is dropped.
+    QCoreApplication::processEvents();
+    QCOMPARE(fx.warnings.shown, QStringList());
 }
 
 QTEST_MAIN(TestFileActions)

@@ -1,25 +1,37 @@
 #pragma once
 
 // A desktop shell that starts nothing: it writes down what it was asked and answers as told.
+// The window asks it on its file actions' thread: read what it wrote down only after the
+// window has handled the answer (TFindFileForm::fileActionAnswered), and change its answers only
+// while no request is under way.
 
 #include "DesktopShell.h"
 
 #include <QMap>
+#include <QStringList>
+#include <functional>
 
 class RecordingShell : public DesktopShell {
 public:
     struct Start {
-        QString program;
-        QStringList arguments;
+        DesktopApplication application;
+        QString file;
     };
     QStringList opened;   // documents asked to open
-    QList<Start> started; // programs asked to start
+    QList<Start> started; // applications asked to start
     QStringList webAddresses;
-    QStringList lookedUp;                // documents asked about
-    QMap<QString, QString> associations; // document -> program
+    QStringList lookedUp;                           // documents asked about
+    QMap<QString, DesktopApplication> associations; // document -> application
     bool openSucceeds = true;
     bool startSucceeds = true;
-    std::function<void(const QString&)> onOpen; // e.g. a program that writes a log file
+    // Run inside openDocument and startApplication, on the asking thread: e.g. a program that
+    // writes a log file, or a desktop that takes its time.
+    std::function<void(const QString&)> onOpen;
+    std::function<void(const QString&)> onStart;
+
+    static DesktopApplication entry(const QString& id, const QString& name) {
+        return {DesktopApplication::Kind::Entry, id, name};
+    }
 
     bool openDocument(const QString& path) override {
         opened << path;
@@ -27,17 +39,24 @@ public:
             onOpen(path);
         return openSucceeds;
     }
-    QString associatedProgram(const QString& document) override {
+    std::optional<DesktopApplication> associatedApplication(const QString& document) override {
         lookedUp << document;
-        return associations.value(document);
+        const auto found = associations.constFind(document);
+        if (found == associations.constEnd())
+            return std::nullopt;
+        return *found;
     }
-    bool startProgram(const QString& program, const QStringList& arguments) override {
-        started << Start{program, arguments};
+    bool startApplication(const DesktopApplication& application, const QString& file) override {
+        started << Start{application, file};
+        if (onStart)
+            onStart(file);
         return startSucceeds;
     }
     bool openWebAddress(const QString& url) override {
         webAddresses << url;
         return true;
     }
-    QString fallbackTextViewer() override { return QStringLiteral("fallback-viewer"); }
+    DesktopApplication fallbackTextViewer() override {
+        return DesktopApplication::command(QStringLiteral("fallback-viewer"));
+    }
 };
