@@ -282,7 +282,7 @@ void TFindFileForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TFindFileForm::FormCreate() {
-    // 1 to 3: the companion viewer decides what is offered.
+    // The companion viewer decides what is offered.
     CompanionInstalled = m_settings->companionInstalled();
     InWhatGroup->setVisible(CompanionInstalled);
     TryTorvexLabel->setVisible(!CompanionInstalled);
@@ -296,9 +296,9 @@ void TFindFileForm::FormCreate() {
         TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
         MouseRightMenu->removeAction(LogFileRightMenu);
     }
-    // 4: the title with the version.
+    // The title with the version.
     setWindowTitle(QStringLiteral("Quendal ") + ProgramVersion());
-    // 5 and 6: the recent-entry lists, and the program's folder.
+    // The recent-entry lists, and the program's folder.
     const RecentLists lists = m_settings->loadLists();
     SetItems(LookInEdit, lists.lookIn, LookInEdit->currentText());
     SetItems(ContainingTextBox, lists.containingText, QString());
@@ -306,7 +306,7 @@ void TFindFileForm::FormCreate() {
     const bool folderRecorded =
         m_settings->recordProgramFolder(ProgramFolderOf(m_services.programFolder));
     reportSettingsProblem(folderRecorded);
-    // 7: the look-in text.
+    // The look-in text: the most recent folder, else the documents folder.
     QString lookIn;
     if (LookInEdit->count() > 0)
         lookIn = LookInEdit->itemText(0);
@@ -315,7 +315,7 @@ void TFindFileForm::FormCreate() {
     if (lookIn.isEmpty())
         lookIn = QDir::rootPath(); // where the desktop has no documents folder
     LookInEdit->setEditText(lookIn);
-    // 8: nothing to act on yet.
+    // Nothing to act on yet.
     setFileActionStates(false, false, false);
 }
 
