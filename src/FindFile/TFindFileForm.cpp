@@ -86,11 +86,11 @@ TFindFileForm::TFindFileForm(const FormServices& services, QWidget* parent)
 }
 
 TFindFileForm::~TFindFileForm() {
-    // A search still running is stopped and waited for here, before any control goes: its
-    // hand-overs return at once from now on, so the worker winds down within one file.
+    // A search still running is stopped and waited for here, before any control goes; it
+    // never waits for the window, so it winds down within one file. What it posted meanwhile
+    // goes with the window, unhandled.
     if (m_worker) {
         m_worker->requestStop();
-        m_channel->abandon();
         m_worker->wait();
     }
 }
@@ -374,12 +374,15 @@ void TFindFileForm::FindButtonClick() {
                       : InWhatChoices[1]->isChecked() ? InWhatChoice::LogFiles
                                                       : InWhatChoice::DataFiles;
 
-    m_channel = std::make_shared<HandoverChannel>(this);
-    auto* worker = new TThread1(criteria, this, m_channel);
+    auto* worker = new TThread1(criteria, this);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater); // releases itself
     m_worker = worker;
     worker->start(QThread::HighPriority); // one step above normal
     Animate1->start();
+}
+
+bool TFindFileForm::waitForSearchWorker(QDeadlineTimer deadline) {
+    return !m_worker || m_worker->wait(deadline);
 }
 
 void TFindFileForm::StopButtonClick() {
@@ -387,9 +390,56 @@ void TFindFileForm::StopButtonClick() {
         m_worker->requestStop();
 }
 
+namespace {
+// Posted after a progress refresh with the low priority of the table's repaint request, so the
+// table goes back into bulk-update mode only once the new rows have been drawn.
+constexpr QEvent::Type kBulkReentry = QEvent::Type(QEvent::User + 9);
+} // namespace
+
+void TFindFileForm::searchBegun() {
+    FileNameListLogic->clearRows();
+    FileNameListLogic->enterBulkUpdate();
+    m_searchBulk = true;
+    m_searchLive = true;
+}
+
+void TFindFileForm::rowsFound(std::vector<FileNameListModel::Row>&& rows) {
+    FileNameListLogic->AddResultRows(std::move(rows));
+}
+
+void TFindFileForm::progressShown(const QString& line) {
+    StatusBar1->setText(line);
+    if (!m_searchBulk)
+        return;                           // still out of bulk-update mode since the last line
+    FileNameListLogic->leaveBulkUpdate(); // shows the new rows and asks for a repaint
+    m_searchBulk = false;
+    QCoreApplication::postEvent(this, new QEvent(kBulkReentry), Qt::LowEventPriority);
+}
+
+void TFindFileForm::searchBulkReentered() {
+    if (!m_searchLive || m_searchBulk)
+        return;
+    FileNameListLogic->enterBulkUpdate();
+    m_searchBulk = true;
+}
+
+void TFindFileForm::searchFinished(const QString& finalLine) {
+    if (m_searchBulk)
+        FileNameListLogic->leaveBulkUpdate();
+    m_searchBulk = false;
+    m_searchLive = false;
+    StatusBar1->setText(finalLine);
+    updateRecentLists();
+    focusFirstRowAndTabOn();
+}
+
 bool TFindFileForm::event(QEvent* event) {
     if (event->type() == CompletionNotice::kType) {
         completionNoticeHandled();
+        return true;
+    }
+    if (event->type() == kBulkReentry) {
+        searchBulkReentered();
         return true;
     }
     return QWidget::event(event);

@@ -5,7 +5,6 @@
 #include "FileActionLauncher.h"
 #include "FileNameList.h"
 #include "FileNameListView.h"
-#include "Handover.h"
 #include "SearchAnimation.h"
 #include "SettingsMedium.h"
 #include "SettingsStore.h"
@@ -13,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -108,11 +108,22 @@ public:
     void setFileActionsEnabled(bool open, bool view, bool logFile) override;
     void runOpen() override { FileNameListDblClick(); }
 
-    // Hand-over steps of a search run (UI thread).
+    // What a search run posts to the window, carried out on the UI thread in posting order.
+    void searchBegun(); // the table is cleared and enters bulk-update mode
+    void rowsFound(std::vector<FileNameListModel::Row>&& rows);
+    // The line is shown and the rows added since the last one become visible.
+    void progressShown(const QString& line);
+    // Leaves bulk-update mode, shows the final line, updates the recent-entry lists, focuses the
+    // first row and moves the focus on.
+    void searchFinished(const QString& finalLine);
+
     void updateRecentLists();
     void focusFirstRowAndTabOn();
 
     bool searchRunning() const { return !m_worker.isNull(); }
+    // Waits for a running search's worker to end, handling no events meanwhile (what it posted
+    // is handled later, by the event loop). True when no worker runs any more.
+    bool waitForSearchWorker(QDeadlineTimer deadline);
     int scaled(int pixels) const;
 
     // The maker's site and product page.
@@ -154,6 +165,7 @@ private:
     void layOut();
     void setFileActionStates(bool open, bool view, bool logFile);
     void completionNoticeHandled();
+    void searchBulkReentered();
     QString programFolder() const;
     QString focusedFullName() const;
     void showViewerFailure(const QString& viewer);
@@ -166,7 +178,9 @@ private:
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;
     QPointer<TThread1> m_worker;
-    std::shared_ptr<HandoverChannel> m_channel;
+    // The table is in bulk-update mode for the run (outside the moments after a progress line).
+    bool m_searchBulk = false;
+    bool m_searchLive = false; // between the begin and the finished notice of a run
     // Last, so that it goes first: its thread ends before anything it answers to is destroyed.
     std::unique_ptr<FileActionLauncher> m_launcher;
 };

@@ -4,69 +4,41 @@
 
 #include <QCoreApplication>
 
-TThread1::TThread1(const SearchCriteria& criteria, TFindFileForm* form,
-                   std::shared_ptr<HandoverChannel> channel)
-    : m_form(form), m_channel(std::move(channel)), m_reporter(form, *m_channel),
-      m_run(criteria, m_reporter) {}
+TThread1::TThread1(const SearchCriteria& criteria, TFindFileForm* form)
+    : m_form(form), m_sink(form), m_run(criteria, m_sink) {}
 
 void TThread1::run() {
     m_run.execute();
-    // The last act: the completion notice, unless the window has already let go of the run.
-    if (!m_channel->abandoned())
-        QCoreApplication::postEvent(m_form, new CompletionNotice(QThread::currentThreadId()));
+    // The last act; the window waits for this thread before it goes, so it is still there.
+    QCoreApplication::postEvent(m_form, new CompletionNotice(QThread::currentThreadId()));
 }
 
-WindowReporter::WindowReporter(TFindFileForm* form, HandoverChannel& channel)
-    : m_form(form), m_channel(channel) {
+WindowSink::WindowSink(TFindFileForm* form) : m_form(form) {
     m_numberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
 }
 
-void WindowReporter::handOverRows() {
-    m_form->FileNameListLogic->AddResultRows(std::move(m_rows));
-    m_rows.clear();
+void WindowSink::begin() {
+    QMetaObject::invokeMethod(m_form, &TFindFileForm::searchBegun, Qt::QueuedConnection);
 }
 
-void WindowReporter::clearRows() {
-    m_channel.run([this] { m_form->FileNameListLogic->clearRows(); });
+void WindowSink::found(std::vector<FoundFile>&& batch) {
+    std::vector<FileNameListModel::Row> rows;
+    rows.reserve(batch.size());
+    for (const FoundFile& file : batch)
+        rows.push_back(RowFromFoundFile(file, m_numberLocale));
+    QMetaObject::invokeMethod(
+        m_form,
+        [form = m_form, rows = std::move(rows)]() mutable { form->rowsFound(std::move(rows)); },
+        Qt::QueuedConnection);
 }
 
-void WindowReporter::enterBulkUpdate() {
-    m_channel.run([this] { m_form->FileNameListLogic->enterBulkUpdate(); });
+void WindowSink::progress(const QString& line) {
+    QMetaObject::invokeMethod(
+        m_form, [form = m_form, line] { form->progressShown(line); }, Qt::QueuedConnection);
 }
 
-void WindowReporter::leaveBulkUpdate() {
-    m_channel.run([this] {
-        handOverRows();
-        m_form->FileNameListLogic->leaveBulkUpdate();
-    });
-    m_rows.clear(); // not handed over when the window has gone
-}
-
-void WindowReporter::addRow(const FoundFile& row) {
-    // The texts of the row are made here, so the window only has to take them.
-    m_rows.push_back(RowFromFoundFile(row, m_numberLocale));
-}
-
-void WindowReporter::showProgress(const QString& line) {
-    m_channel.run([this, &line] {
-        handOverRows();
-        m_form->StatusBar1->setText(line);
-        ::FileNameList* list = m_form->FileNameListLogic;
-        list->leaveBulkUpdate();
-        m_form->FileNameList->viewport()->repaint();
-        list->enterBulkUpdate();
-    });
-    m_rows.clear();
-}
-
-void WindowReporter::showFinalStatus(const QString& line) {
-    m_channel.run([this, &line] { m_form->StatusBar1->setText(line); });
-}
-
-void WindowReporter::updateRecentLists() {
-    m_channel.run([this] { m_form->updateRecentLists(); });
-}
-
-void WindowReporter::focusFirstRow() {
-    m_channel.run([this] { m_form->focusFirstRowAndTabOn(); });
+void WindowSink::finished(const QString& finalLine, const SearchCounts&) {
+    QMetaObject::invokeMethod(
+        m_form, [form = m_form, finalLine] { form->searchFinished(finalLine); },
+        Qt::QueuedConnection);
 }

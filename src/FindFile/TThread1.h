@@ -1,15 +1,13 @@
 #pragma once
 
-#include "Handover.h"
-#include "SearchReporter.h"
 #include "SearchRun.h"
+#include "SearchSink.h"
 
 #include "FileNameListModel.h"
 
 #include <QEvent>
 #include <QLocale>
 #include <QThread>
-#include <vector>
 
 class TFindFileForm;
 
@@ -24,30 +22,22 @@ private:
     Qt::HANDLE m_threadId;
 };
 
-// The window's side of a run, called on the worker: every step is handed over to the UI thread.
-// Accepted rows are collected and handed over together at the next refresh, when the table
-// would show them anyway.
-class WindowReporter : public SearchReporter {
+// The window's side of a run, called on the worker. Everything is posted to the window as a
+// queued call and the worker goes on at once; the window carries the calls out in the order they
+// were posted. The cell texts of the rows are made here, so the window only has to take them.
+class WindowSink : public SearchSink {
 public:
-    WindowReporter(TFindFileForm* form, HandoverChannel& channel);
+    explicit WindowSink(TFindFileForm* form);
 
-    void clearRows() override;
-    void enterBulkUpdate() override;
-    void leaveBulkUpdate() override;
-    void addRow(const FoundFile& row) override;
-    void showProgress(const QString& line) override;
-    void showFinalStatus(const QString& line) override;
+    void begin() override;
+    void found(std::vector<FoundFile>&& batch) override;
+    void progress(const QString& line) override;
     // The window shows only how many were passed over, in the final status line.
     void skipped(const QString&, const QString&) override {}
-    void updateRecentLists() override;
-    void focusFirstRow() override;
+    void finished(const QString& finalLine, const SearchCounts& counts) override;
 
 private:
-    void handOverRows(); // appends the collected rows (on the UI thread)
-
-    TFindFileForm* m_form; // touched only inside hand-overs, on the UI thread
-    HandoverChannel& m_channel;
-    std::vector<FileNameListModel::Row> m_rows; // cell texts made on the worker
+    TFindFileForm* m_form; // posted to only: the window waits for the worker before it goes
     QLocale m_numberLocale;
 };
 
@@ -55,8 +45,7 @@ private:
 class TThread1 : public QThread {
     Q_OBJECT
 public:
-    TThread1(const SearchCriteria& criteria, TFindFileForm* form,
-             std::shared_ptr<HandoverChannel> channel);
+    TThread1(const SearchCriteria& criteria, TFindFileForm* form);
 
     void requestStop() { m_run.requestStop(); }
 
@@ -65,7 +54,6 @@ protected:
 
 private:
     TFindFileForm* m_form;
-    std::shared_ptr<HandoverChannel> m_channel;
-    WindowReporter m_reporter;
+    WindowSink m_sink;
     SearchRun m_run;
 };

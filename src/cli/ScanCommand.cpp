@@ -7,41 +7,31 @@
 #include "SearchRun.h"
 
 namespace {
-// Rows go to stdout as they are found; status lines to stderr, as the window's status line.
-class CliReporter : public SearchReporter {
+// Rows go to stdout as their batches arrive; status lines to stderr, as the window's status line.
+class CliSink : public SearchSink {
 public:
-    CliReporter(RowFormat format, CliStream& out, CliStream& err, bool showProgress)
+    CliSink(RowFormat format, CliStream& out, CliStream& err, bool showProgress)
         : m_format(format), m_out(out), m_err(err), m_showProgress(showProgress) {}
     // A write that fails stops the run through this flag.
     void stopOnWriteError(std::atomic<bool>& stop) { m_stop = &stop; }
 
-    void clearRows() override {
+    void begin() override {
         m_out.write(RowFormatHeader(m_format));
         checkOutput();
     }
-    void enterBulkUpdate() override {}
-    void leaveBulkUpdate() override {
+    void found(std::vector<FoundFile>&& batch) override {
+        const bool terminal = m_out.isTerminal();
+        for (const FoundFile& row : batch)
+            m_out.write(FormatRow(row, m_format, terminal));
         m_out.flush();
         checkOutput();
     }
-    void addRow(const FoundFile& row) override {
-        m_out.write(FormatRow(row, m_format, m_out.isTerminal()));
-        checkOutput();
-    }
-    void showProgress(const QString& line) override {
-        m_out.flush();
-        checkOutput();
+    void progress(const QString& line) override {
         if (!m_showProgress)
             return;
         m_err << '\r' << line << "\x1b[K";
         m_err.flush();
         m_progressShown = true;
-    }
-    void showFinalStatus(const QString& line) override {
-        if (m_progressShown)
-            m_err << "\r\x1b[K";
-        m_err << line << '\n';
-        m_err.flush();
     }
     // As it happens, on its own line, as fd and ripgrep report what they could not read.
     void skipped(const QString& path, const QString& reason) override {
@@ -50,8 +40,14 @@ public:
         m_err << "quendal-scan: " << path << ": " << reason << '\n';
         m_err.flush();
     }
-    void updateRecentLists() override {}
-    void focusFirstRow() override {}
+    void finished(const QString& finalLine, const SearchCounts&) override {
+        m_out.flush();
+        checkOutput();
+        if (m_progressShown)
+            m_err << "\r\x1b[K";
+        m_err << finalLine << '\n';
+        m_err.flush();
+    }
 
 private:
     void checkOutput() {
@@ -90,9 +86,11 @@ int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, b
         err.flush();
         return ExitStatus::Failed;
     }
-    CliReporter reporter(options.format, out, err, showProgress);
-    SearchRun run(options.criteria, reporter, std::move(clock));
-    reporter.stopOnWriteError(run.stopFlag());
+    CliSink sink(options.format, out, err, showProgress);
+    SearchRun run(options.criteria, sink, std::move(clock));
+    // Small batches: rows reach a pipe soon, and a failed write stops the run soon.
+    run.setBatchLimits({.maxRows = 64, .intervalMs = 100});
+    sink.stopOnWriteError(run.stopFlag());
     // A stop asked of the flag that was there before the run (a signal that came early)
     // carries over to the run.
     if (stopFlag) {

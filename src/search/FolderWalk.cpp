@@ -53,8 +53,8 @@ QString WithFinalSeparator(const QString& lookIn) {
     return lookIn + PathSeparator();
 }
 
-FolderWalk::FolderWalk(RunState& state, SearchReporter& reporter, Clock clock)
-    : m_state(state), m_reporter(reporter), m_clock(std::move(clock)),
+FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock)
+    : m_state(state), m_sink(sink), m_rows(rows), m_clock(clock),
       m_masks(DeriveTypeMasks(state.criteria.TypeText)) {}
 
 void FolderWalk::progressReport() {
@@ -62,7 +62,8 @@ void FolderWalk::progressReport() {
     if (now - m_state.lastProgressMs <= 250)
         return;
     m_state.lastProgressMs = now;
-    m_reporter.showProgress(ProgressLine(m_state));
+    m_rows.handOver(); // the line never runs ahead of the rows found before it
+    m_sink.progress(ProgressLine(m_state));
 }
 
 void FolderWalk::walk(const QString& folder) {
@@ -71,7 +72,8 @@ void FolderWalk::walk(const QString& folder) {
 
 void FolderWalk::noteUnreadable(const QString& path, const QString& reason) {
     ++m_state.unreadableCounter;
-    m_reporter.skipped(path, reason);
+    m_rows.handOver();
+    m_sink.skipped(path, reason);
 }
 
 namespace {
@@ -213,7 +215,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                 row.LogFileDateRaw = log->value;
                 row.LogFileDate = log->text;
             }
-            m_reporter.addRow(row);
+            m_rows.add(row);
         }
         progressReport();
     } catch (const FileAccessError& error) {

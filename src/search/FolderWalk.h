@@ -2,26 +2,27 @@
 
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
+#include "FoundRowBatch.h"
 #include "RunState.h"
-#include "SearchReporter.h"
+#include "SearchSink.h"
 #include "TypeMasks.h"
 
 #include <functional>
 
 // Walks a folder tree depth first for one search run, filling the run state and handing
-// accepted files to the reporter. Runs on the search worker.
+// accepted files to the sink in batches. Runs on the search worker.
 class FolderWalk {
 public:
-    using Clock = std::function<qint64()>; // milliseconds on a steady clock
+    using Clock = SearchClock;
 
-    FolderWalk(RunState& state, SearchReporter& reporter, Clock clock);
+    FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock);
 
     // folder ends with the path separator; no failure passes out of it: each folder or file
     // that cannot be opened or read is counted in the run state and reported as skipped.
     void walk(const QString& folder);
     // A subfolder of the folder that parent lists, opened relative to that listing.
     void walk(const QString& folder, const DirectoryListing* parent, const QString& name);
-    // Shows the progress line when more than 250 ms have passed since the last one.
+    // Hands over the progress line when more than 250 ms have passed since the last one.
     void progressReport();
 
 private:
@@ -31,8 +32,9 @@ private:
     bool stopped() const { return m_state.stopRequested.load(std::memory_order_relaxed); }
 
     RunState& m_state;
-    SearchReporter& m_reporter;
-    Clock m_clock;
+    SearchSink& m_sink;
+    FoundRowBatch& m_rows;
+    const Clock& m_clock;
     TypeMasks m_masks;
     DateTimeTextFormatter m_dateTimeText;
 };

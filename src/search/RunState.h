@@ -6,8 +6,8 @@
 #include <QString>
 #include <atomic>
 
-// Everything one search run keeps. Only the worker writes it; the UI thread reads it only during
-// a hand-over, while the worker waits. The stop request is the one datum both threads touch.
+// Everything one search run keeps. Only the worker reads and writes it; others get copies through
+// the sink. The stop request is the one datum both threads touch.
 struct RunState {
     SearchCriteria criteria;
     qint32 fileCounter = 0;       // candidate files met

@@ -2,14 +2,16 @@
 
 #include "FolderWalk.h"
 #include "RunState.h"
-#include "SearchReporter.h"
+#include "SearchSink.h"
 
-// The body of a search run's worker: clears the table, walks the look-in folder, ends with the
-// final status, the recent-entry lists and the first row focused. Stops early when asked.
+// The body of a search run's worker: begins, walks the look-in folder handing rows, progress and
+// skipped entries to the sink, and ends with the final status line. Stops early when asked.
 class SearchRun {
 public:
-    SearchRun(const SearchCriteria& criteria, SearchReporter& reporter,
-              FolderWalk::Clock clock = {});
+    SearchRun(const SearchCriteria& criteria, SearchSink& sink, FolderWalk::Clock clock = {});
+
+    // How rows are gathered into batches; set before execute.
+    void setBatchLimits(BatchLimits limits) { m_batchLimits = limits; }
 
     void execute();
     // May be called from any thread.
@@ -20,9 +22,13 @@ public:
 
 private:
     RunState m_state;
-    SearchReporter& m_reporter;
+    SearchSink& m_sink;
     FolderWalk::Clock m_clock;
+    BatchLimits m_batchLimits;
 };
+
+// The counts the final line of a run is made from.
+SearchCounts CountsOf(const RunState& state);
 
 // Moves text to the top of a recent-entry list as the window does at the end of a run: a text
 // equal to an entry (upper-cased) replaces it, a new one is pushed on, at most 10 entries stay.

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void lookInThatCannotBeSearched();
     void searchOverTree();
     void stopDuringSearch();
+    void workerNeverWaitsForTheWindow();
     void enterStartsSearchEscapeStops();
     void recentListsAtTenAndCaseChange();
     void clearKeepsEntries();
@@ -303,6 +304,33 @@ void TestFindFileForm::stopDuringSearch() {
     QVERIFY(form->FindButton->isEnabled() && !form->StopButton->isEnabled());
     form->StopButton->click(); // after the end: nothing
     QVERIFY(form->FindButton->isEnabled());
+}
+
+// The worker hands everything over by posting: it reaches its end while the UI thread handles
+// nothing, and the window then shows the whole run from what was posted, in order.
+void TestFindFileForm::workerNeverWaitsForTheWindow() {
+    FormFixture fx;
+    FixtureTree tree;
+    MakeTree(tree, 300);
+    auto form = fx.makeForm();
+    form->StatusBar1->setText(QStringLiteral("before"));
+    form->LookInEdit->setEditText(tree.root());
+    form->IncludeSubfoldersCheck->setChecked(true);
+    form->ContainingTextBox->setEditText(QStringLiteral("GEDC"));
+    form->FindButton->click();
+    QVERIFY2(form->waitForSearchWorker(QDeadlineTimer(60000)),
+             "the worker did not end while the UI thread handled no events");
+    QCOMPARE(form->StatusBar1->text(), QStringLiteral("before"));
+    QCOMPARE(form->FileNameListLogic->rowCount(), 0);
+    QVERIFY(WaitForSearchEnd(*form));
+    QCOMPARE(form->StatusBar1->text(),
+             QStringLiteral("Search ended (300 out of 300 files found in 21 folders)"));
+    QCOMPARE(form->FileNameListLogic->rowCount(), 300);
+    QVERIFY2(!form->FileNameListLogic->inBulkUpdate(), "the table stayed in bulk-update mode");
+    QVERIFY2(form->FileNameList->updatesEnabled(), "the table does not draw");
+    QCOMPARE(*form->FileNameListLogic->focusedRow(), 0);
+    QCOMPARE(Items(form->ContainingTextBox), QStringList{"GEDC"});
+    QVERIFY(form->FindButton->isEnabled() && !form->StopButton->isEnabled());
 }
 
 void TestFindFileForm::enterStartsSearchEscapeStops() {

@@ -1,7 +1,7 @@
 #include "DateTimeValue.h"
 #include "FixtureTree.h"
 #include "FolderWalk.h"
-#include "RecordingReporter.h"
+#include "RecordingSink.h"
 #include "SearchRun.h"
 #include "SizeText.h"
 
@@ -24,14 +24,18 @@ struct RunResult {
 };
 
 RunResult Run(const SearchCriteria& criteria, std::function<void(SearchRun&)> onRow = {}) {
-    RecordingReporter reporter;
-    SearchRun run(criteria, reporter, [] { return qint64(0); });
+    RecordingSink sink;
+    SearchRun run(criteria, sink, [] { return qint64(0); });
+    run.setBatchLimits({.maxRows = 1}); // each row reaches the sink when it is found
     if (onRow)
-        reporter.onRow = [&](const FoundFile&) { onRow(run); };
+        sink.onRow = [&](const FoundFile&) { onRow(run); };
     run.execute();
-    return {reporter.names(),          reporter.rows,
-            reporter.finalLine,        run.state().fileCounter,
-            run.state().folderCounter, run.state().foundCounter};
+    return {sink.names(),
+            sink.rows,
+            sink.finalLine,
+            run.state().fileCounter,
+            run.state().folderCounter,
+            run.state().foundCounter};
 }
 
 QStringList Sorted(QStringList list) {

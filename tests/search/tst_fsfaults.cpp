@@ -5,7 +5,7 @@
 #include "NativeFile.h"
 #include "NativePath.h"
 #include "ProcessSpawn.h"
-#include "RecordingReporter.h"
+#include "RecordingSink.h"
 #include "SearchRun.h"
 #include "WholeText.h"
 
@@ -19,22 +19,18 @@
 
 namespace {
 // Counts what a run hands over without keeping the rows, so memory shows the walk alone.
-class CountingReporter : public SearchReporter {
+class CountingSink : public SearchSink {
 public:
     int rows = 0;
     QString finalLine;
-    void clearRows() override {}
-    void enterBulkUpdate() override {}
-    void leaveBulkUpdate() override {}
-    void addRow(const FoundFile&) override { ++rows; }
-    void showProgress(const QString&) override {}
-    void showFinalStatus(const QString& line) override { finalLine = line; }
+    QStringList skippedPaths;
+    void begin() override {}
+    void found(std::vector<FoundFile>&& batch) override { rows += int(batch.size()); }
+    void progress(const QString&) override {}
     void skipped(const QString& path, const QString& reason) override {
         skippedPaths << path + QStringLiteral(": ") + reason;
     }
-    QStringList skippedPaths;
-    void updateRecentLists() override {}
-    void focusFirstRow() override {}
+    void finished(const QString& line, const SearchCounts&) override { finalLine = line; }
 };
 
 long PeakRssKb() {
@@ -72,19 +68,20 @@ void TestFsFaults::fileVanishesBetweenListingAndOpening() {
     FixtureTree tree;
     for (int i = 0; i < 20; ++i)
         tree.write(QStringLiteral("f%1.ged").arg(i), Ged55());
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
+    run.setBatchLimits({.maxRows = 1}); // each row reaches the sink when it is found
     // At the first row, every other file goes: the listing has already read their names.
-    reporter.onRow = [&](const FoundFile& row) {
+    sink.onRow = [&](const FoundFile& row) {
         for (int i = 0; i < 20; ++i)
             if (QStringLiteral("f%1.ged").arg(i) != row.Name)
                 QFile::remove(tree.path(QStringLiteral("f%1.ged").arg(i)));
     };
     run.execute();
-    QCOMPARE(reporter.rows.size(), 1);
+    QCOMPARE(sink.rows.size(), 1);
     // Files gone since the listing are no failures to read: nothing is counted or reported.
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 1 folder)"));
-    QCOMPARE(reporter.skippedPaths, QStringList());
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (1 file found in 1 folder)"));
+    QCOMPARE(sink.skippedPaths, QStringList());
 }
 
 void TestFsFaults::folderRemovedWhileInside() {
@@ -93,10 +90,11 @@ void TestFsFaults::folderRemovedWhileInside() {
         tree.write(QStringLiteral("sub/f%1.ged").arg(i), Ged55());
     tree.write("sub/deeper/x.ged", Ged55());
     tree.write("zlast/y.ged", Ged55());
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
+    run.setBatchLimits({.maxRows = 1});
     bool removed = false;
-    reporter.onRow = [&](const FoundFile& row) {
+    sink.onRow = [&](const FoundFile& row) {
         if (!removed && row.Path.endsWith(QLatin1String("/sub/"))) {
             removed = true;
             QDir(tree.path("sub")).removeRecursively();
@@ -104,8 +102,8 @@ void TestFsFaults::folderRemovedWhileInside() {
     };
     run.execute();
     QVERIFY(removed);
-    QVERIFY(reporter.finalLine.startsWith(QLatin1String("Search ended (")));
-    QVERIFY(reporter.names().contains(QStringLiteral("y.ged"))); // the walk went on after the loss
+    QVERIFY(sink.finalLine.startsWith(QLatin1String("Search ended (")));
+    QVERIFY(sink.names().contains(QStringLiteral("y.ged"))); // the walk went on after the loss
 }
 
 void TestFsFaults::unreadableFileAndFolder() {
@@ -117,17 +115,16 @@ void TestFsFaults::unreadableFileAndFolder() {
     tree.write("closed/inner.ged", Ged55());
     QFile::setPermissions(tree.path("locked.ged"), QFileDevice::Permissions());
     QFile::setPermissions(tree.path("closed"), QFileDevice::Permissions());
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
     run.execute();
     QFile::setPermissions(tree.path("closed"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(reporter.names(), QStringList{"open.ged"});
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 2 folders) \u2014 2 "
-                                                "folders or files could not be read"));
-    QCOMPARE(reporter.skippedPaths,
-             (QStringList{tree.path("locked.ged: Permission denied"),
-                          tree.path("closed/: Permission denied")}));
+    QCOMPARE(sink.names(), QStringList{"open.ged"});
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (1 file found in 2 folders) \u2014 2 "
+                                            "folders or files could not be read"));
+    QCOMPARE(sink.skippedPaths, (QStringList{tree.path("locked.ged: Permission denied"),
+                                             tree.path("closed/: Permission denied")}));
 }
 
 void TestFsFaults::namesThatAreNotUtf8() {
@@ -142,11 +139,11 @@ void TestFsFaults::namesThatAreNotUtf8() {
         QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
         ::close(fd);
     }
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
     run.execute();
-    QCOMPARE(reporter.rows.size(), 1);
-    const FoundFile& row = reporter.rows.first();
+    QCOMPARE(sink.rows.size(), 1);
+    const FoundFile& row = sink.rows.first();
     QCOMPARE(row.Type, QStringLiteral("GEDCOM 5.5"));
     QVERIFY(row.LogFileDateRaw > 0); // its log was found through the same bytes
     // The row's texts lead back to the very same file.
@@ -163,14 +160,14 @@ void TestFsFaults::deepTreeAndLongPaths() {
     QVERIFY2(deep.isValid(), "could not build the deep tree");
     QVERIFY(deep.write(100, "middle.ged", Ged55()));
     QVERIFY(deep.write(2000, "bottom.ged", Ged55()));
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
     run.execute();
     QCOMPARE(run.state().folderCounter, 2001);
-    QCOMPARE(reporter.names(), (QStringList{"middle.ged", "bottom.ged"}));
-    QVERIFY(reporter.rows.last().Path.size() > 4096 * 10);
-    QCOMPARE(reporter.rows.last().Type, QStringLiteral("GEDCOM 5.5"));
-    QCOMPARE(reporter.skippedPaths, QStringList());
+    QCOMPARE(sink.names(), (QStringList{"middle.ged", "bottom.ged"}));
+    QVERIFY(sink.rows.last().Path.size() > 4096 * 10);
+    QCOMPARE(sink.rows.last().Type, QStringLiteral("GEDCOM 5.5"));
+    QCOMPARE(sink.skippedPaths, QStringList());
 }
 
 // Every read of a file in a folder whose full path is longer than PATH_MAX goes relative to the
@@ -208,15 +205,15 @@ void TestFsFaults::deepTreeContentSearch() {
         CriteriaFor(tree.root(), QStringLiteral("Torvex & GEDCOM Files (*.tvx,*.ged)"));
     c.ContainingText = QStringLiteral("smith");
     c.InWhat = InWhatChoice(inWhat);
-    RecordingReporter reporter;
-    SearchRun run(c, reporter);
+    RecordingSink sink;
+    SearchRun run(c, sink);
     run.execute();
-    QStringList found = reporter.names();
+    QStringList found = sink.names();
     found.sort();
     QCOMPARE(found, names);
-    QTEST(reporter.finalLine, "finalLine");
-    QCOMPARE(reporter.skippedPaths, QStringList());
-    for (const FoundFile& row : reporter.rows) {
+    QTEST(sink.finalLine, "finalLine");
+    QCOMPARE(sink.skippedPaths, QStringList());
+    for (const FoundFile& row : sink.rows) {
         QVERIFY2(row.Path == deep.folderAt(kDepth), qPrintable(row.Name + " has another folder"));
         if (row.Name == QLatin1String("family.tvx"))
             QCOMPARE(row.Type, QStringLiteral("Torvex Organize file"));
@@ -240,11 +237,11 @@ void TestFsFaults::manyFilesInOneFolder() {
     }
     ::close(dirFd);
     const long before = PeakRssKb();
-    CountingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root(), QStringLiteral("All Files (*.*)")), reporter);
+    CountingSink sink;
+    SearchRun run(CriteriaFor(tree.root(), QStringLiteral("All Files (*.*)")), sink);
     run.execute();
     const long growth = PeakRssKb() - before;
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (0 files found in 1 folder)"));
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (0 files found in 1 folder)"));
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer keeps freed memory in quarantine: the peak says nothing about the walk "
           "here");
@@ -265,11 +262,10 @@ void TestFsFaults::sparseFileOfFourGiB() {
     QCOMPARE(ReadWholeText(path).size(), kWholeTextReadLimit);
     SearchCriteria c = CriteriaFor(tree.root());
     c.ContainingText = QStringLiteral("smith");
-    RecordingReporter reporter;
-    SearchRun run(c, reporter);
+    RecordingSink sink;
+    SearchRun run(c, sink);
     run.execute();
-    QCOMPARE(reporter.finalLine,
-             QStringLiteral("Search ended (0 out of 1 file found in 1 folder)"));
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (0 out of 1 file found in 1 folder)"));
 }
 
 void TestFsFaults::fileChangingSizeWhileRead() {

@@ -1,5 +1,5 @@
 #include "FixtureTree.h"
-#include "RecordingReporter.h"
+#include "RecordingSink.h"
 #include "SearchRun.h"
 
 #include <QTest>
@@ -15,6 +15,10 @@ private Q_SLOTS:
     void quickRunShowsNoProgress();
     void progressEveryMoreThan250ms();
     void contentCountsAndFinalLine();
+    void batches_data();
+    void batches();
+    void progressNeverRunsAheadOfRows();
+    void finishedOnceWithCounts();
     void recentList_data();
     void recentList();
 };
@@ -79,11 +83,10 @@ void TestSearchRun::handOverOrder() {
     SearchCriteria c;
     c.TypeText = QStringLiteral("GEDCOM Files (*.ged)");
     c.LookIn = tree.root();
-    RecordingReporter reporter;
-    SearchRun run(c, reporter, [] { return qint64(0); });
+    RecordingSink sink;
+    SearchRun run(c, sink, [] { return qint64(0); });
     run.execute();
-    QCOMPARE(reporter.calls,
-             (QStringList{"clear", "enter", "row a.ged", "leave", "final", "recent", "focus"}));
+    QCOMPARE(sink.calls, (QStringList{"begin", "row a.ged", "finished"}));
 }
 
 // A failure that escapes the walk is neither swallowed nor allowed to skip the end steps.
@@ -92,17 +95,15 @@ void TestSearchRun::escapedFailureCountedAndEndStepsRun() {
     tree.write("a.ged", Ged55());
     SearchCriteria c = CriteriaFor(tree.root());
     qint64 now = 0;
-    RecordingReporter reporter;
+    RecordingSink sink;
     // The progress report on entering the look-in folder lies outside any file's guard.
-    reporter.onProgress = [](const QString&) { throw std::runtime_error("progress failed"); };
-    SearchRun run(c, reporter, [&] { return now += 1000; });
+    sink.onProgress = [](const QString&) { throw std::runtime_error("progress failed"); };
+    SearchRun run(c, sink, [&] { return now += 1000; });
     run.execute();
-    QCOMPARE(reporter.calls, (QStringList{"clear", "enter", "progress", "skipped", "leave", "final",
-                                          "recent", "focus"}));
-    QCOMPARE(reporter.skippedPaths, QStringList{tree.root() + QStringLiteral(": progress failed")});
-    QCOMPARE(reporter.finalLine,
-             QStringLiteral("Search ended (0 files found in 0 folders) \u2014 1 "
-                            "folder or file could not be read"));
+    QCOMPARE(sink.calls, (QStringList{"begin", "progress", "skipped", "finished"}));
+    QCOMPARE(sink.skippedPaths, QStringList{tree.root() + QStringLiteral(": progress failed")});
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (0 files found in 0 folders) \u2014 1 "
+                                            "folder or file could not be read"));
 }
 
 void TestSearchRun::quickRunShowsNoProgress() {
@@ -112,11 +113,11 @@ void TestSearchRun::quickRunShowsNoProgress() {
     c.TypeText = QStringLiteral("GEDCOM Files (*.ged)");
     c.LookIn = tree.root();
     qint64 now = 0;
-    RecordingReporter reporter;
+    RecordingSink sink;
     // The run starts at 0 and everything after happens at 250 ms: exactly 250 is not more.
-    SearchRun run(c, reporter, [&] { return std::exchange(now, qint64(250)); });
+    SearchRun run(c, sink, [&] { return std::exchange(now, qint64(250)); });
     run.execute();
-    QVERIFY(reporter.progressLines.isEmpty());
+    QVERIFY(sink.progressLines.isEmpty());
 }
 
 void TestSearchRun::progressEveryMoreThan250ms() {
@@ -128,16 +129,16 @@ void TestSearchRun::progressEveryMoreThan250ms() {
     c.LookIn = tree.root();
     c.ContainingText = QStringLiteral("HEAD");
     qint64 now = 0;
-    RecordingReporter reporter;
-    SearchRun run(c, reporter, [&] { return now += 251; });
+    RecordingSink sink;
+    SearchRun run(c, sink, [&] { return now += 251; });
     run.execute();
     // On entering the folder, then after each of the two files.
-    QCOMPARE(reporter.progressLines.size(), 3);
-    QCOMPARE(reporter.progressLines[0],
+    QCOMPARE(sink.progressLines.size(), 3);
+    QCOMPARE(sink.progressLines[0],
              QStringLiteral("Searching (0 out of 0 files found in 0 folders) ... ") + tree.root());
-    QVERIFY(reporter.progressLines[2].startsWith(
+    QVERIFY(sink.progressLines[2].startsWith(
         QStringLiteral("Searching (2 out of 2 files found in 1 folder) ... ") + tree.root()));
-    QVERIFY(reporter.progressLines[2].endsWith(QLatin1String(".ged")));
+    QVERIFY(sink.progressLines[2].endsWith(QLatin1String(".ged")));
 }
 
 void TestSearchRun::contentCountsAndFinalLine() {
@@ -150,13 +151,85 @@ void TestSearchRun::contentCountsAndFinalLine() {
     c.TypeText = QStringLiteral("GEDCOM Files (*.ged)");
     c.LookIn = tree.root();
     c.ContainingText = QStringLiteral("nowhere");
-    RecordingReporter reporter;
-    SearchRun run(c, reporter);
+    RecordingSink sink;
+    SearchRun run(c, sink);
     run.execute();
-    QCOMPARE(reporter.finalLine,
-             QStringLiteral("Search ended (0 out of 4 files found in 2 folders)"));
-    for (const QString& line : reporter.progressLines)
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (0 out of 4 files found in 2 folders)"));
+    for (const QString& line : sink.progressLines)
         QVERIFY(line.contains(QLatin1String(" out of ")));
+}
+
+void TestSearchRun::batches_data() {
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<int>("clockStep");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("one batch at the end") << 1024 << 0 << QList<int>{7};
+    QTest::newRow("full batches, the rest at the end") << 3 << 0 << QList<int>{3, 3, 1};
+    QTest::newRow("a row per batch") << 1 << 0 << QList<int>{1, 1, 1, 1, 1, 1, 1};
+    // 100 ms pass between two clock readings: every row is due at once.
+    QTest::newRow("due after 100 ms") << 1024 << 100 << QList<int>{1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("not yet due after 40 ms") << 1024 << 40 << QList<int>{};
+}
+
+void TestSearchRun::batches() {
+    QFETCH(int, maxRows);
+    QFETCH(int, clockStep);
+    QFETCH(QList<int>, sizes);
+    FixtureTree tree;
+    for (int i = 0; i < 7; ++i)
+        tree.write(QStringLiteral("f%1.ged").arg(i), Ged55());
+    qint64 now = 0;
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink, [&] { return now += clockStep; });
+    run.setBatchLimits({.maxRows = std::size_t(maxRows), .intervalMs = 100});
+    run.execute();
+    QCOMPARE(sink.rows.size(), 7);
+    if (!sizes.isEmpty())
+        QCOMPARE(sink.batchSizes, sizes);
+    else // progress lines hand the rows over too; no batch is ever empty
+        QVERIFY2(!sink.batchSizes.contains(0), "an empty batch");
+    QCOMPARE(sink.calls.last(), QStringLiteral("finished"));
+}
+
+// A progress line names the file just examined: its row, when it got one, is already there.
+void TestSearchRun::progressNeverRunsAheadOfRows() {
+    FixtureTree tree;
+    for (int i = 0; i < 5; ++i)
+        tree.write(QStringLiteral("f%1.ged").arg(i), Ged55());
+    qint64 now = 0;
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink, [&] { return now += 251; });
+    run.execute();
+    QCOMPARE(sink.rows.size(), 5);
+    for (qsizetype k = 0; k < sink.calls.size(); ++k) {
+        if (!sink.calls[k].startsWith(QLatin1String("row ")))
+            continue;
+        QVERIFY2(k + 1 < sink.calls.size() && sink.calls[k + 1] == QLatin1String("progress"),
+                 qPrintable(QStringLiteral("%1 is not followed by its progress line: %2")
+                                .arg(sink.calls[k], sink.calls.join(QLatin1Char(',')))));
+    }
+}
+
+void TestSearchRun::finishedOnceWithCounts() {
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    tree.write("b.ged", Ged55());
+    tree.write("sub/c.ged", "nothing to see");
+    SearchCriteria c = CriteriaFor(tree.root());
+    c.IncludeSubfolders = true;
+    c.ContainingText = QStringLiteral("HEAD");
+    RecordingSink sink;
+    SearchRun run(c, sink);
+    run.execute();
+    QCOMPARE(sink.finishedCalls, 1);
+    QCOMPARE(sink.calls.first(), QStringLiteral("begin"));
+    QCOMPARE(sink.calls.last(), QStringLiteral("finished"));
+    QCOMPARE(sink.counts.files, 3);
+    QCOMPARE(sink.counts.found, 2);
+    QCOMPARE(sink.counts.folders, 2);
+    QCOMPARE(sink.counts.unreadable, 0);
+    QVERIFY2(!sink.counts.stopped, "a run nobody stopped counts as stopped");
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (2 out of 3 files found in 2 folders)"));
 }
 
 void TestSearchRun::recentList_data() {

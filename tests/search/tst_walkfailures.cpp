@@ -2,7 +2,7 @@
 // before a run, and every folder or file that the walk cannot read is counted and reported.
 #include "FixtureTree.h"
 #include "LookInCheck.h"
-#include "RecordingReporter.h"
+#include "RecordingSink.h"
 #include "SearchRun.h"
 
 #include <QFile>
@@ -180,10 +180,10 @@ void TestWalkFailures::unreadableCountedAndReported() {
     }
     SearchCriteria criteria = CriteriaFor(tree.root());
     criteria.IncludeSubfolders = subfolders;
-    RecordingReporter reporter;
-    SearchRun run(criteria, reporter);
+    RecordingSink sink;
+    SearchRun run(criteria, sink);
     if (fault == Fault::DescriptorsExhausted) {
-        RecordingReporter warmUp; // whatever the run loads once is loaded before the limit
+        RecordingSink warmUp; // whatever the run loads once is loaded before the limit
         SearchRun(criteria, warmUp).execute();
         DescriptorLimit limit(1); // the listing of the folder takes the only one
         QVERIFY2(limit.active(), "could not lower the limit of open files");
@@ -197,27 +197,27 @@ void TestWalkFailures::unreadableCountedAndReported() {
     QStringList expectedSkipped;
     for (const QString& line : skipped)
         expectedSkipped << tree.root() + line;
-    QCOMPARE(reporter.skippedPaths, expectedSkipped);
-    QCOMPARE(reporter.names(), rows);
-    QTEST(reporter.finalLine, "finalLine");
+    QCOMPARE(sink.skippedPaths, expectedSkipped);
+    QCOMPARE(sink.names(), rows);
+    QTEST(sink.finalLine, "finalLine");
     QCOMPARE(run.state().unreadableCounter, qint32(skipped.size()));
     // Progress lines never carry the count.
-    for (const QString& line : reporter.progressLines)
+    for (const QString& line : sink.progressLines)
         QVERIFY2(!line.contains(QChar(0x2014)), qPrintable(line));
 }
 
 // A look-in folder that goes between the check and the run is still no success.
 void TestWalkFailures::missingLookInCountedInTheRun() {
     SearchCriteria c = CriteriaFor(QStringLiteral("/no/such/folder/"));
-    RecordingReporter reporter;
-    SearchRun run(c, reporter);
+    RecordingSink sink;
+    SearchRun run(c, sink);
     run.execute();
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (0 files found in 1 folder) \u2014 1 "
-                                                "folder or file could not be read"));
-    QCOMPARE(reporter.skippedPaths,
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (0 files found in 1 folder) \u2014 1 "
+                                            "folder or file could not be read"));
+    QCOMPARE(sink.skippedPaths,
              QStringList{QStringLiteral("/no/such/folder/: No such file or directory")});
-    QCOMPARE(reporter.calls.indexOf(QStringLiteral("skipped")) <
-                 reporter.calls.indexOf(QStringLiteral("final")),
+    QCOMPARE(sink.calls.indexOf(QStringLiteral("skipped")) <
+                 sink.calls.indexOf(QStringLiteral("finished")),
              true);
 }
 
@@ -239,11 +239,11 @@ void TestWalkFailures::passedOverSilently() {
     FixtureTree tree;
     tree.write(QStringLiteral("sub/inner.ged"), Ged55());
     QVERIFY(QFile::link(tree.path(target), tree.path(link)));
-    RecordingReporter reporter;
-    SearchRun run(CriteriaFor(tree.root()), reporter);
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
     run.execute();
-    QCOMPARE(reporter.skippedPaths, QStringList());
-    QCOMPARE(reporter.finalLine, QStringLiteral("Search ended (1 file found in 2 folders)"));
+    QCOMPARE(sink.skippedPaths, QStringList());
+    QCOMPARE(sink.finalLine, QStringLiteral("Search ended (1 file found in 2 folders)"));
 }
 
 QTEST_GUILESS_MAIN(TestWalkFailures)

@@ -1,0 +1,22 @@
+#include "FoundRowBatch.h"
+
+FoundRowBatch::FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLimits limits)
+    : m_sink(sink), m_clock(clock), m_limits(limits), m_lastHandOverMs(clock()) {
+    if (m_limits.maxRows == 0)
+        m_limits.maxRows = 1;
+}
+
+void FoundRowBatch::add(const FoundFile& row) {
+    m_rows.push_back(row);
+    if (m_rows.size() >= m_limits.maxRows || m_clock() - m_lastHandOverMs >= m_limits.intervalMs)
+        handOver();
+}
+
+void FoundRowBatch::handOver() {
+    m_lastHandOverMs = m_clock();
+    if (m_rows.empty())
+        return;
+    std::vector<FoundFile> batch;
+    batch.swap(m_rows);
+    m_sink.found(std::move(batch));
+}
