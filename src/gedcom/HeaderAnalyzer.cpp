@@ -233,6 +233,24 @@ HeaderInfo AnalyzeGedcomHeaderWindow(QByteArrayView window, const QString& exten
     return state.info;
 }
 
+bool WindowHoldsNoHeader(QByteArrayView window, bool dotGed) {
+    // Without a mark the analysis looks at the bytes as they are (ASCII stays ASCII, and no other
+    // byte decodes to ASCII): a header must begin with one of these at the start, or for a .ged
+    // file hold "0 HEAD" somewhere in the window.
+    window = window.first(qMin(window.size(), kHeaderWindowSize));
+    if (DetectByteOrderMark(window) != ByteOrderMark::None)
+        return false;
+    static constexpr char kLeHead[] = "0\0 \0H\0E\0A\0D\0";
+    static constexpr char kBeHead[] = "\0"
+                                      "0\0 \0H\0E\0A\0D";
+    if (window.startsWith(QByteArrayView("0HH")) ||
+        window.startsWith(QByteArrayView(kLeHead, 12)) ||
+        window.startsWith(QByteArrayView(kBeHead, 12)))
+        return false;
+    const QByteArrayView head("0 HEAD");
+    return dotGed ? window.indexOf(head) < 0 : !window.startsWith(head);
+}
+
 HeaderInfo AnalyzeGedcomHeader(const QString& path) {
     std::array<char, kHeaderWindowSize> window{};
     const qint64 got = ReadFileStart(path, window.data(), window.size());

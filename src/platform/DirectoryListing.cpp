@@ -92,6 +92,46 @@ const QString& DirectoryListing::folder() const {
     return m_impl->folder;
 }
 
+namespace {
+EntryKind KindOfType(unsigned char type) {
+    switch (type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+        return EntryKind::Other;
+    default: // a link, or a file system that does not say
+        return EntryKind::Unknown;
+    }
+}
+} // namespace
+
+const char* DirectoryListing::nextNative(EntryKind& kind) {
+    if (!m_impl->dir)
+        return nullptr;
+    for (;;) {
+        errno = 0; // readdir tells its end from a failure only by errno
+        const dirent* d = ::readdir(m_impl->dir);
+        if (!d) {
+            m_impl->readError = errno;
+            return nullptr;
+        }
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        kind = KindOfType(d->d_type);
+        return name;
+    }
+}
+
+int DirectoryListing::nativeHandle() const {
+    return m_impl->dir ? ::dirfd(m_impl->dir) : -1;
+}
+
 bool DirectoryListing::next(ListingEntry& entry) {
     if (!m_impl->dir)
         return false;
@@ -197,6 +237,7 @@ struct DirectoryListing::Impl {
     std::unique_ptr<QDirIterator> it;
     int openError = 0;
     int readError = 0; // QDirIterator does not tell
+    QByteArray nativeName;
 };
 
 DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_unique<Impl>()) {
@@ -234,6 +275,19 @@ int DirectoryListing::readError() const {
 
 const QString& DirectoryListing::folder() const {
     return m_impl->folder;
+}
+
+const char* DirectoryListing::nextNative(EntryKind& kind) {
+    ListingEntry entry;
+    if (!next(entry))
+        return nullptr;
+    m_impl->nativeName = EncodeNativePath(entry.name);
+    kind = entry.kind;
+    return m_impl->nativeName.constData();
+}
+
+int DirectoryListing::nativeHandle() const {
+    return -1;
 }
 
 bool DirectoryListing::next(ListingEntry& entry) {

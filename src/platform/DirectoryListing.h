@@ -53,6 +53,12 @@ public:
     const QString& folder() const;
     // The next entry's name and, where the listing knows it cheaply, its kind.
     bool next(ListingEntry& entry);
+    // The same as next, with the name as the file system's bytes: valid until the next call,
+    // null at the end.
+    const char* nextNative(EntryKind& kind);
+    // The folder's descriptor, for calls relative to it; -1 where the platform has none or the
+    // folder is not open.
+    int nativeHandle() const;
     // Looks the entry up (following a link to a file): fills kind, size and last-write time.
     // False when it vanished or is a broken link.
     bool describe(ListingEntry& entry) const;

@@ -10,6 +10,7 @@
 #include "TextHelpers.h"
 #include "WholeText.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <exception>
@@ -53,15 +54,37 @@ QString WithFinalSeparator(const QString& lookIn) {
     return lookIn + PathSeparator();
 }
 
-FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock)
-    : m_state(state), m_sink(sink), m_rows(rows), m_clock(clock),
-      m_masks(DeriveTypeMasks(state.criteria.TypeText)) {}
+FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock,
+                       StartReader& reader, const WalkHooks& hooks)
+    : m_state(state), m_sink(sink), m_rows(rows), m_clock(clock), m_reader(reader), m_hooks(hooks),
+      m_masks(DeriveTypeMasks(state.criteria.TypeText)) {
+    static_assert(kStartReadCapacity == kHeaderWindowSize);
+    auto isAscii = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    for (const QString& mask : m_masks.masks) {
+        m_maskIsAscii.push_back(isAscii(mask));
+        m_asciiMasks.push_back(m_maskIsAscii.back() ? mask.toStdString() : std::string());
+    }
+    const QString& nameContains = m_state.criteria.NameContains;
+    m_upperNameContainsText = UpperCodeUnits(nameContains);
+    m_nameContainsAscii = isAscii(nameContains);
+    if (m_nameContainsAscii)
+        m_upperNameContains = m_upperNameContainsText.toStdString();
+}
+
+void FolderWalk::setCurrentName(const FolderEntries& entries, std::size_t i) {
+    m_nameEntries = &entries;
+    m_nameIndex = i;
+}
 
 void FolderWalk::progressReport() {
     const qint64 now = m_clock();
     if (now - m_state.lastProgressMs <= 250)
         return;
     m_state.lastProgressMs = now;
+    if (m_nameEntries)
+        m_state.currentFileName = m_nameEntries->nameText(m_nameIndex);
     m_rows.handOver(); // the line never runs ahead of the rows found before it
     m_sink.progress(ProgressLine(m_state));
 }
@@ -86,12 +109,38 @@ bool NoLongerAFolder(int error) {
 QString ExceptionText(const std::exception& error) {
     return QString::fromLocal8Bit(error.what());
 }
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool ContainsUpperAscii(std::string_view name, const std::string& upperNeedle) {
+    if (upperNeedle.size() > name.size())
+        return false;
+    for (std::size_t p = 0; p + upperNeedle.size() <= name.size(); ++p) {
+        std::size_t k = 0;
+        while (k < upperNeedle.size() && UpperAscii(name[p + k]) == upperNeedle[k])
+            ++k;
+        if (k == upperNeedle.size())
+            return true;
+    }
+    return false;
+}
+
+bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (UpperAscii(text[k]) != upper[k])
+            return false;
+    return true;
+}
 } // namespace
 
 void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, const QString& name) {
-    // Each listing of this folder is opened afresh; below the look-in folder relative to the
-    // parent's listing, which stays open meanwhile (one open listing per level). A folder that
-    // cannot be opened is counted once, however often it is tried.
+    // The folder is listed once, below the look-in folder relative to the parent's listing,
+    // which stays open meanwhile (one open listing per level). The listing is taken into memory
+    // whole: entries created or removed during the folder's examination are not seen.
     bool failureNoted = false;
     auto noteFailure = [&](int error, const QString& reason) {
         if (failureNoted)
@@ -100,108 +149,173 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
         if (!(parent && NoLongerAFolder(error)))
             noteUnreadable(folder, reason);
     };
-    auto list = [&] {
-        DirectoryListing listing =
-            parent ? DirectoryListing(*parent, name) : DirectoryListing(folder);
-        if (!listing.isOpen())
-            noteFailure(listing.openError(), listing.openErrorText());
-        return listing;
-    };
-    auto checkEnd = [&](const DirectoryListing& listing) {
-        if (listing.readError() != 0)
-            noteFailure(listing.readError(), SystemErrorText(listing.readError()));
-    };
     m_state.currentFolder = folder;
     m_state.currentFileName.clear(); // a progress line on entering shows the folder alone
+    m_nameEntries = nullptr;
     progressReport();
     ++m_state.folderCounter;
 
-    ListingEntry entry;
-    for (const QString& mask : m_masks.masks) {
-        DirectoryListing listing = list();
-        while (listing.next(entry)) {
-            if (entry.kind == EntryKind::Folder || entry.kind == EntryKind::Other ||
-                !MatchesMask(entry.name, mask))
-                continue;
-            // The listing leaves out folders and system entries, also behind links.
-            if (entry.kind == EntryKind::Unknown &&
-                (!listing.describe(entry) || entry.kind != EntryKind::File))
-                continue;
-            examine(folder, listing, entry);
-            if (stopped())
-                break;
-        }
-        if (!stopped())
-            checkEnd(listing);
-    }
+    DirectoryListing listing = parent ? DirectoryListing(*parent, name) : DirectoryListing(folder);
+    if (!listing.isOpen())
+        noteFailure(listing.openError(), listing.openErrorText());
+    FolderEntries entries(listing);
+    if (listing.readError() != 0)
+        noteFailure(listing.readError(), SystemErrorText(listing.readError()));
+    if (m_hooks.listed)
+        m_hooks.listed(folder);
+
+    for (const QString& mask : m_masks.masks)
+        maskPass(folder, listing, entries, mask);
+    m_nameEntries = nullptr;
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
         return;
-    DirectoryListing listing = list();
-    while (listing.next(entry)) {
-        if (entry.kind == EntryKind::Unknown && !listing.describe(entry))
-            continue;
-        if (entry.kind == EntryKind::Folder) {
-            const QString subfolder = folder + entry.name + PathSeparator();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries.kind(i) == EntryKind::Unknown) {
+            ListingEntry entry;
+            entry.name = entries.nameText(i);
+            if (!listing.describe(entry))
+                continue;
+            entries.setKind(i, entry.kind);
+        }
+        if (entries.kind(i) == EntryKind::Folder) {
+            const QString subName = entries.nameText(i);
+            const QString subfolder = folder + subName + PathSeparator();
             try {
-                walk(subfolder, &listing, entry.name);
+                walk(subfolder, &listing, subName);
             } catch (const std::exception& error) {
                 // What is left of that subfolder is abandoned; the walk goes on.
                 noteUnreadable(subfolder, ExceptionText(error));
             }
+            m_nameEntries = nullptr;
         }
         if (stopped())
             break;
     }
-    if (!stopped())
-        checkEnd(listing);
+}
+
+bool FolderWalk::matchesMask(const FolderEntries& entries, std::size_t i,
+                             const QString& mask) const {
+    const std::size_t m = std::size_t(m_masks.masks.indexOf(mask));
+    if (entries.isAscii(i) && m < m_maskIsAscii.size() && m_maskIsAscii[m])
+        return MatchesMaskAscii(entries.name(i), m_asciiMasks[m]);
+    return MatchesMask(entries.nameText(i), mask);
+}
+
+bool FolderWalk::passesNameFilters(const FolderEntries& entries, std::size_t i,
+                                   Extension& ext) const {
+    const bool filterName = !m_state.criteria.NameContains.isEmpty();
+    if (entries.isAscii(i)) {
+        const std::string_view name = entries.name(i);
+        if (filterName && m_nameContainsAscii && !ContainsUpperAscii(name, m_upperNameContains))
+            return false;
+        if (filterName && !m_nameContainsAscii &&
+            !UpperCodeUnits(entries.nameText(i)).contains(m_upperNameContainsText))
+            return false;
+        const std::size_t dot = name.rfind('.');
+        const std::string_view extBytes =
+            dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+        ext = EqualsUpperAscii(extBytes, ".GED")   ? Extension::Ged
+              : EqualsUpperAscii(extBytes, ".TVX") ? Extension::Tvx
+                                                   : Extension::Other;
+    } else {
+        const QString name = entries.nameText(i);
+        if (filterName && !UpperCodeUnits(name).contains(m_upperNameContainsText))
+            return false;
+        const QString upperExt = UpperCodeUnits(ExtensionOf(name));
+        ext = upperExt == kGed   ? Extension::Ged
+              : upperExt == kTvx ? Extension::Tvx
+                                 : Extension::Other;
+    }
+    return !((m_masks.excludeGed && ext == Extension::Ged) ||
+             (m_masks.excludeTvx && ext == Extension::Tvx));
+}
+
+void FolderWalk::countExamined() {
+    ++m_examined;
+    if (m_hooks.stopAfterExamined > 0 && m_examined == m_hooks.stopAfterExamined)
+        m_state.stopRequested.store(true, std::memory_order_relaxed);
+}
+
+void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing,
+                          const FolderEntries& entries, const QString& mask) {
+    // First, without touching any file, which entries the pass examines and which of them are
+    // opened; then the reader reads the starts of those (perhaps ahead) while they are examined
+    // one by one in listing order.
+    std::vector<PassEntry> pass;
+    std::vector<Extension> exts;
+    std::vector<std::uint32_t> opened;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EntryKind kind = entries.kind(i);
+        if (kind == EntryKind::Folder || kind == EntryKind::Other ||
+            kind == EntryKind::FolderLink || !matchesMask(entries, i, mask))
+            continue;
+        // The listing leaves out folders and system entries, also behind links.
+        if (kind == EntryKind::Unknown) {
+            ListingEntry entry;
+            entry.name = entries.nameText(i);
+            if (!listing.describe(entry) || entry.kind != EntryKind::File)
+                continue;
+        }
+        Extension ext = Extension::Other;
+        const bool open = passesNameFilters(entries, i, ext);
+        pass.push_back({std::uint32_t(i), open});
+        exts.push_back(ext);
+        if (open)
+            opened.push_back(std::uint32_t(i));
+    }
+    if (pass.empty())
+        return;
+    m_reader.begin(listing, entries, std::move(opened));
+    try {
+        std::size_t k = 0;
+        for (std::size_t p = 0; p < pass.size(); ++p) {
+            setCurrentName(entries, pass[p].index);
+            if (pass[p].opened)
+                examine(folder, listing, entries, pass[p].index, exts[p], m_reader.take(k++));
+            else
+                progressReport();
+            countExamined();
+            if (stopped())
+                break; // what was read ahead is dropped unseen
+        }
+    } catch (...) {
+        m_reader.end();
+        throw;
+    }
+    m_reader.end();
 }
 
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
-                         ListingEntry& entry) {
+                         const FolderEntries& entries, std::size_t i, Extension ext,
+                         const StartRead& start) {
     try {
-        const QString& name = entry.name;
-        m_state.currentFileName = name;
-        const SearchCriteria& criteria = m_state.criteria;
-        if (!criteria.NameContains.isEmpty() &&
-            !UpperCodeUnits(name).contains(UpperCodeUnits(criteria.NameContains)))
-            return progressReport();
-        const QString ext = UpperCodeUnits(ExtensionOf(name));
-        if ((m_masks.excludeGed && ext == kGed) || (m_masks.excludeTvx && ext == kTvx))
-            return progressReport();
-
-        // One open gives the listing facts and the header window.
-        std::array<char, kHeaderWindowSize> window;
-        const qint64 got = listing.openAndReadStart(entry, window.data(), window.size());
-        if (got < 0)
+        if (start.openError != 0)
+            RaiseFileAccessError(folder + entries.nameText(i), start.openError);
+        if (!start.regular)
             return; // no longer a regular file: a system entry, never examined
 
-        FoundFile& row = m_state.currentRow;
-        row.Name = name;
-        row.Path = folder;
-        row.SizeRaw = entry.size;
-        row.Size = SizeKBText(entry.size);
-        row.DateModifiedRaw = DateTimeValueFromEpochMs(entry.lastWriteMs, TimeGrid::TwoSeconds);
-        row.DateModified = m_dateTimeText.text(row.DateModifiedRaw);
-        row.LogFileDateRaw = 0;
-        row.LogFileDate.clear();
-
-        const HeaderInfo info =
-            AnalyzeGedcomHeaderWindow(QByteArrayView(window.data(), got), ExtensionOf(name));
-        row.Type = info.Type;
-        row.BOM = info.BOM;
-        row.Program = info.Program;
-        row.Dest = info.Dest;
-        row.Char = info.Char;
-
-        if (row.Type == NothingFoundType() && ext == kTvx &&
-            BeginsAsOrganizeFile(ReadWholeText(listing, name)))
-            row.Type = QStringLiteral("Torvex Organize file");
-
-        if (row.Type == NothingFoundType() && ext != kGed && ext != kTvx)
+        // The window is classified from its bytes; texts are made only for a file that may
+        // become a row.
+        const QByteArrayView window(start.bytes.data(), start.got);
+        const bool dotGed = ext == Extension::Ged;
+        HeaderInfo info;
+        if (!WindowHoldsNoHeader(window, dotGed))
+            info = AnalyzeGedcomHeaderWindow(window, dotGed ? kGed : QString());
+        QString name;
+        if (info.Type == NothingFoundType() && ext == Extension::Tvx) {
+            name = entries.nameText(i);
+            if (BeginsAsOrganizeFile(ReadWholeText(listing, name)))
+                info.Type = QStringLiteral("Torvex Organize file");
+        }
+        if (info.Type == NothingFoundType() && ext == Extension::Other)
             return progressReport();
         ++m_state.fileCounter;
+        if (name.isNull())
+            name = entries.nameText(i);
+        m_state.currentFileName = name;
 
+        const SearchCriteria& criteria = m_state.criteria;
         bool accepted = true;
         if (!criteria.ContainingText.isEmpty()) {
             accepted = ContentTest(criteria, listing, name);
@@ -209,11 +323,29 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                 ++m_state.foundCounter;
         }
         if (accepted) {
-            // Most files have no companion log: ask the open folder first, which is cheap.
-            const bool maybeLog = listing.containsFile(name + QStringLiteral(".log"));
-            if (const auto log = maybeLog ? CompanionLogDate(listing, name) : std::nullopt) {
-                row.LogFileDateRaw = log->value;
-                row.LogFileDate = log->text;
+            FoundFile& row = m_state.currentRow;
+            row.Name = name;
+            row.Path = folder;
+            row.SizeRaw = start.size;
+            row.Size = SizeKBText(start.size);
+            row.DateModifiedRaw = DateTimeValueFromEpochMs(start.lastWriteMs, TimeGrid::TwoSeconds);
+            row.DateModified = m_dateTimeText.text(row.DateModifiedRaw);
+            row.LogFileDateRaw = 0;
+            row.LogFileDate.clear();
+            row.Type = info.Type;
+            row.BOM = info.BOM;
+            row.Program = info.Program;
+            row.Dest = info.Dest;
+            row.Char = info.Char;
+            // The listing in memory tells whether a companion log may be there: no system call
+            // for the many files that have none.
+            std::string logName(entries.name(i));
+            logName += ".log";
+            if (entries.mayHoldFile(logName)) {
+                if (const auto log = CompanionLogDate(listing, name)) {
+                    row.LogFileDateRaw = log->value;
+                    row.LogFileDate = log->text;
+                }
             }
             m_rows.add(row);
         }
@@ -224,6 +356,6 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         if (error.systemError() != ENOENT)
             noteUnreadable(error.path(), error.reason());
     } catch (const std::exception& error) {
-        noteUnreadable(folder + entry.name, ExceptionText(error));
+        noteUnreadable(folder + entries.nameText(i), ExceptionText(error));
     }
 }

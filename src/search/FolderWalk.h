@@ -2,20 +2,35 @@
 
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
+#include "FolderEntries.h"
 #include "FoundRowBatch.h"
 #include "RunState.h"
 #include "SearchSink.h"
+#include "StartRead.h"
+#include "StartReaders.h"
 #include "TypeMasks.h"
 
 #include <functional>
+#include <string>
+
+// Hooks for tests that need a run to act at a fixed point of the walk.
+struct WalkHooks {
+    // Asks for a stop right after the n-th file examined, counted in found order (0: never).
+    qint64 stopAfterExamined = 0;
+    // Called with the folder once its listing is in memory, before any of its files is examined.
+    std::function<void(const QString& folder)> listed;
+};
 
 // Walks a folder tree depth first for one search run, filling the run state and handing
-// accepted files to the sink in batches. Runs on the search worker.
+// accepted files to the sink in batches. Runs on the search worker. Each folder is listed once;
+// the starts of its files are read through the reader, perhaps several at once, and examined
+// strictly in the order the listing gave.
 class FolderWalk {
 public:
     using Clock = SearchClock;
 
-    FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock);
+    FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock,
+               StartReader& reader, const WalkHooks& hooks = {});
 
     // folder ends with the path separator; no failure passes out of it: each folder or file
     // that cannot be opened or read is counted in the run state and reported as skipped.
@@ -26,7 +41,22 @@ public:
     void progressReport();
 
 private:
-    void examine(const QString& folder, const DirectoryListing& listing, ListingEntry& entry);
+    enum class Extension { Ged, Tvx, Other };
+    struct PassEntry {
+        std::uint32_t index; // in the folder's entries
+        bool opened;         // passed the name and extension filters
+    };
+
+    void maskPass(const QString& folder, const DirectoryListing& listing,
+                  const FolderEntries& entries, const QString& mask);
+    bool matchesMask(const FolderEntries& entries, std::size_t i, const QString& mask) const;
+    // The name filter and the extension exclusions; ext receives the extension's kind.
+    bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
+    void examine(const QString& folder, const DirectoryListing& listing,
+                 const FolderEntries& entries, std::size_t i, Extension ext,
+                 const StartRead& start);
+    void countExamined();
+    void setCurrentName(const FolderEntries& entries, std::size_t i);
     // Counts a folder or file that could not be opened or read, and reports it.
     void noteUnreadable(const QString& path, const QString& reason);
     bool stopped() const { return m_state.stopRequested.load(std::memory_order_relaxed); }
@@ -35,8 +65,19 @@ private:
     SearchSink& m_sink;
     FoundRowBatch& m_rows;
     const Clock& m_clock;
+    StartReader& m_reader;
+    const WalkHooks& m_hooks;
     TypeMasks m_masks;
+    std::vector<std::string> m_asciiMasks; // the masks' bytes, empty for a mask that is not ASCII
+    std::vector<bool> m_maskIsAscii;
+    bool m_nameContainsAscii = false;
+    std::string m_upperNameContains; // NameContains upper-cased, when it is ASCII
+    QString m_upperNameContainsText;
     DateTimeTextFormatter m_dateTimeText;
+    qint64 m_examined = 0;
+    // The current file name, made into text only when a line or a row needs it.
+    const FolderEntries* m_nameEntries = nullptr;
+    std::size_t m_nameIndex = 0;
 };
 
 // The path separator of the platform.

@@ -26,8 +26,10 @@ void SearchRun::execute() {
     m_sink.begin();
     m_state.lastProgressMs = m_clock();
     FoundRowBatch rows(m_sink, m_clock, m_batchLimits);
+    const std::unique_ptr<StartReader> reader = MakeStartReader(m_ioBackEnd);
+    m_ioBackEndUsed = reader->backEnd();
     try {
-        FolderWalk walk(m_state, m_sink, rows, m_clock);
+        FolderWalk walk(m_state, m_sink, rows, m_clock, *reader, m_hooks);
         walk.walk(m_state.criteria.LookIn);
     } catch (const std::exception& error) {
         // The walk keeps its failures to itself; whatever still escapes is counted and told,

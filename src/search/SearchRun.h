@@ -12,6 +12,11 @@ public:
 
     // How rows are gathered into batches; set before execute.
     void setBatchLimits(BatchLimits limits) { m_batchLimits = limits; }
+    // How the starts of files are read (automatic unless set); set before execute.
+    void setIoBackEnd(IoBackEnd backEnd) { m_ioBackEnd = backEnd; }
+    // The back end the last execute used (the automatic choice resolved).
+    IoBackEnd ioBackEndUsed() const { return m_ioBackEndUsed; }
+    void setWalkHooks(WalkHooks hooks) { m_hooks = std::move(hooks); }
 
     void execute();
     // May be called from any thread.
@@ -25,6 +30,9 @@ private:
     SearchSink& m_sink;
     FolderWalk::Clock m_clock;
     BatchLimits m_batchLimits;
+    IoBackEnd m_ioBackEnd = IoBackEnd::Auto;
+    IoBackEnd m_ioBackEndUsed = IoBackEnd::Auto;
+    WalkHooks m_hooks;
 };
 
 // The counts the final line of a run is made from.

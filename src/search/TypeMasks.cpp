@@ -62,3 +62,34 @@ bool MatchesMask(QStringView name, QStringView mask) {
         return true;
     return MatchFrom(name, 0, mask, 0);
 }
+
+namespace {
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+} // namespace
+
+bool MatchesMaskAscii(std::string_view name, std::string_view mask) {
+    if (mask == "*.*")
+        return true;
+    std::size_t n = 0, m = 0, starName = 0;
+    std::size_t starMask = std::string_view::npos;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || UpperAscii(mask[m]) == UpperAscii(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}

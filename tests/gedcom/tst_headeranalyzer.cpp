@@ -23,6 +23,8 @@ private Q_SLOTS:
     void analyzeWindow();
     void analyzeFile_data() { analyzeWindow_data(); }
     void analyzeFile();
+    void quickNoHeaderAgrees_data();
+    void quickNoHeaderAgrees();
     void missingFileRaises();
     void folderRaises();
     void unreadableFileRaises();
@@ -59,6 +61,52 @@ void TestHeaderAnalyzer::analyzeFile() {
     file.write(bytes);
     file.close();
     QCOMPARE(AnalyzeGedcomHeader(path), expected);
+}
+
+// The check on bytes may only say "no header" where the full analysis finds nothing; tried on
+// every fixture, cut at many lengths and with the byte after "0 HEAD" changed, as .ged and not.
+void TestHeaderAnalyzer::quickNoHeaderAgrees_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("mustSayNone"); // a window plainly without any header
+    QList<std::pair<QString, QByteArray>> windows;
+    for (const HeaderFixture& f : HeaderFixtures()) {
+        for (qsizetype cut : {0, 1, 2, 3, 5, 6, 7, 11, 12, 13, 14, 20, 4095, 4096})
+            if (cut <= f.bytes.size())
+                windows.append(
+                    {QStringLiteral("%1, first %2").arg(f.name).arg(cut), f.bytes.left(cut)});
+        windows.append({QString::fromUtf8(f.name), f.bytes});
+        const qsizetype head = f.bytes.indexOf("0 HEAD");
+        if (head >= 0 && head + 6 < f.bytes.size())
+            for (char after : {'X', '\0', 'E', '\r'}) {
+                QByteArray changed = f.bytes;
+                changed[head + 6] = after;
+                windows.append(
+                    {QStringLiteral("%1, 0 HEAD then %2").arg(f.name).arg(int(after)), changed});
+            }
+    }
+    for (const auto& [name, bytes] : windows)
+        QTest::newRow(qPrintable(name)) << bytes << false;
+    QTest::newRow("plain text") << QByteArray("plain words\r\n") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("0 HEA cut") << QByteArray("0 HEA") << true;
+}
+
+void TestHeaderAnalyzer::quickNoHeaderAgrees() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, mustSayNone);
+    const QByteArrayView window(bytes.constData(),
+                                qMin<qsizetype>(bytes.size(), kHeaderWindowSize));
+    for (const QString& extension :
+         {QStringLiteral(".ged"), QStringLiteral(".GeD"), QString(), QStringLiteral(".txt")}) {
+        const bool dotGed = extension.compare(QLatin1String(".ged"), Qt::CaseInsensitive) == 0;
+        const bool none = WindowHoldsNoHeader(window, dotGed);
+        if (none)
+            QVERIFY2(AnalyzeGedcomHeaderWindow(window, extension) == HeaderInfo(),
+                     qPrintable(QStringLiteral("said no header, yet the analysis found one (%1)")
+                                    .arg(extension)));
+        if (mustSayNone)
+            QVERIFY2(none, qPrintable(QStringLiteral("missed a plain window (%1)").arg(extension)));
+    }
 }
 
 void TestHeaderAnalyzer::missingFileRaises() {

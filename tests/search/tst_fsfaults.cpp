@@ -71,6 +71,9 @@ void TestFsFaults::fileVanishesBetweenListingAndOpening() {
     RecordingSink sink;
     SearchRun run(CriteriaFor(tree.root()), sink);
     run.setBatchLimits({.maxRows = 1}); // each row reaches the sink when it is found
+    // Files read ahead would be seen before they go; every back end is compared on files
+    // vanishing after the listing in tst_iobackends.
+    run.setIoBackEnd(IoBackEnd::Sequential);
     // At the first row, every other file goes: the listing has already read their names.
     sink.onRow = [&](const FoundFile& row) {
         for (int i = 0; i < 20; ++i)

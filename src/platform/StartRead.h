@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+
+// How much of a file's start the walk reads in one go.
+constexpr qint64 kStartReadCapacity = 4096;
+
+// What opening one file of a folder and reading its start gave.
+struct StartRead {
+    int openError = 0;    // the errno value of a failed open; 0 when it opened
+    bool regular = false; // a regular file: size, lastWriteMs and the bytes are valid
+    bool folder = false;  // opened, but a folder (else some other kind of entry)
+    qint64 size = 0;
+    qint64 lastWriteMs = 0; // milliseconds since 1970-01-01 UTC
+    qint64 got = 0;         // bytes read; a failed read counts as none
+    std::array<char, kStartReadCapacity> bytes;
+};
+
+#ifndef Q_OS_WIN
+// Opens name relative to the folder descriptor (following a link), tells what it is and reads
+// the start of a regular file, as DirectoryListing::openAndReadStart does.
+void ReadStartAt(int folderHandle, const char* name, StartRead& out);
+// The flags every open of a file to examine uses.
+int StartReadOpenFlags();
+// Fills out from a file's status and, for a regular file, marks it readable.
+void TakeFileStatus(qint64 size, qint64 lastWriteMs, unsigned mode, StartRead& out);
+#endif

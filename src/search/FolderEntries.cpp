@@ -1,0 +1,42 @@
+#include "FolderEntries.h"
+
+#include "NativePath.h"
+
+#include <algorithm>
+#include <cstring>
+
+FolderEntries::FolderEntries(DirectoryListing& listing) {
+    EntryKind kind = EntryKind::Unknown;
+    while (const char* name = listing.nextNative(kind)) {
+        const std::size_t length = std::strlen(name);
+        bool ascii = true;
+        for (std::size_t k = 0; k < length; ++k)
+            ascii = ascii && (static_cast<unsigned char>(name[k]) < 0x80);
+        m_entries.push_back({m_bytes.size(), std::uint16_t(length), std::uint8_t(kind), ascii});
+        m_bytes.insert(m_bytes.end(), name, name + length + 1);
+    }
+    m_bytes.shrink_to_fit();
+    m_entries.shrink_to_fit();
+}
+
+QString FolderEntries::nameText(std::size_t i) const {
+    const std::string_view bytes = name(i);
+    return DecodeNativePath(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+bool FolderEntries::mayHoldFile(std::string_view wanted) const {
+    if (m_byName.size() != m_entries.size()) {
+        m_byName.resize(m_entries.size());
+        for (std::uint32_t i = 0; i < m_byName.size(); ++i)
+            m_byName[i] = i;
+        std::sort(m_byName.begin(), m_byName.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+    }
+    const auto it = std::lower_bound(
+        m_byName.begin(), m_byName.end(), wanted,
+        [this](std::uint32_t i, std::string_view value) { return name(i) < value; });
+    if (it == m_byName.end() || name(*it) != wanted)
+        return false;
+    const EntryKind k = kind(*it);
+    return k == EntryKind::File || k == EntryKind::Unknown;
+}

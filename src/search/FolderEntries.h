@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DirectoryListing.h"
+
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Every entry of one folder, read once in the file system's order and kept in memory: the names
+// as the file system's bytes in one arena, with their kinds. It serves every mask pass and the
+// subfolder pass of the folder, and answers whether a name is in the folder without a system call.
+class FolderEntries {
+public:
+    // Reads the rest of the listing.
+    explicit FolderEntries(DirectoryListing& listing);
+
+    std::size_t size() const { return m_entries.size(); }
+    std::string_view name(std::size_t i) const {
+        const Entry& e = m_entries[i];
+        return std::string_view(m_bytes.data() + e.offset, e.length);
+    }
+    // The name as a NUL-terminated string for system calls.
+    const char* nativeName(std::size_t i) const { return m_bytes.data() + m_entries[i].offset; }
+    QString nameText(std::size_t i) const;
+    // Whether the name is made of ASCII characters only (then byte and text rules agree).
+    bool isAscii(std::size_t i) const { return m_entries[i].ascii; }
+    EntryKind kind(std::size_t i) const { return EntryKind(m_entries[i].kind); }
+    void setKind(std::size_t i, EntryKind kind) { m_entries[i].kind = std::uint8_t(kind); }
+
+    // Whether the listing held name as an entry that may be a file (a file, or a link or entry
+    // whose kind the listing did not tell); a folder or a system entry is no file.
+    bool mayHoldFile(std::string_view name) const;
+
+private:
+    struct Entry {
+        std::uint64_t offset;
+        std::uint16_t length;
+        std::uint8_t kind;
+        bool ascii;
+    };
+    std::vector<char> m_bytes; // the names, each followed by NUL
+    std::vector<Entry> m_entries;
+    mutable std::vector<std::uint32_t> m_byName; // entry indexes sorted by name, made when asked
+};

@@ -1,0 +1,74 @@
+#include "StartReaders.h"
+
+#include "StartReaderKinds.h"
+
+QString IoBackEndName(IoBackEnd backEnd) {
+    switch (backEnd) {
+    case IoBackEnd::Auto:
+        return QStringLiteral("auto");
+    case IoBackEnd::Uring:
+        return QStringLiteral("uring");
+    case IoBackEnd::Threads:
+        return QStringLiteral("threads");
+    case IoBackEnd::Sequential:
+        break;
+    }
+    return QStringLiteral("sequential");
+}
+
+std::optional<IoBackEnd> IoBackEndFromName(const QString& name) {
+    for (IoBackEnd b :
+         {IoBackEnd::Auto, IoBackEnd::Uring, IoBackEnd::Threads, IoBackEnd::Sequential})
+        if (IoBackEndName(b) == name)
+            return b;
+    return std::nullopt;
+}
+
+std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(wanted);
+    return std::make_unique<SequentialStartReader>();
+#else
+    if (wanted == IoBackEnd::Sequential)
+        return std::make_unique<SequentialStartReader>();
+    if (wanted == IoBackEnd::Auto || wanted == IoBackEnd::Uring)
+        if (auto uring = MakeUringStartReader())
+            return uring;
+    return std::make_unique<ThreadStartReader>();
+#endif
+}
+
+void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
+                                  std::vector<std::uint32_t> files) {
+    m_listing = &listing;
+    m_entries = &entries;
+    m_files = std::move(files);
+}
+
+const StartRead& SequentialStartReader::take(std::size_t k) {
+    const std::uint32_t i = m_files[k];
+#ifdef Q_OS_WIN
+    ListingEntry entry;
+    entry.name = m_entries->nameText(i);
+    m_read.openError = 0;
+    try {
+        m_read.got = m_listing->openAndReadStart(entry, m_read.bytes.data(), m_read.bytes.size());
+    } catch (const FileAccessError&) {
+        m_read.openError = EACCES;
+        return m_read;
+    }
+    m_read.regular = m_read.got >= 0;
+    m_read.folder = entry.kind == EntryKind::Folder;
+    m_read.size = entry.size;
+    m_read.lastWriteMs = entry.lastWriteMs;
+    if (m_read.got < 0)
+        m_read.got = 0;
+#else
+    ReadStartAt(m_listing->nativeHandle(), m_entries->nativeName(i), m_read);
+#endif
+    return m_read;
+}
+
+void SequentialStartReader::end() {
+    m_files.clear();
+}

@@ -1,0 +1,185 @@
+#include "StartReaderKinds.h"
+
+#if !defined(Q_OS_WIN) && defined(QUENDAL_HAVE_URING)
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <liburing.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Reads the starts of up to kBatch files in three rounds through one ring: all opens, then all
+// status queries, then every read with its close linked behind it. Three system calls for a
+// batch instead of four per file, and the device sees the whole batch at once.
+class UringStartReader : public StartReader {
+public:
+    static constexpr unsigned kBatch = 32;
+
+    UringStartReader() = default;
+    UringStartReader(const UringStartReader&) = delete;
+    UringStartReader& operator=(const UringStartReader&) = delete;
+    ~UringStartReader() override {
+        if (m_ready)
+            io_uring_queue_exit(&m_ring);
+    }
+    // False when the system refuses a ring: ENOSYS, EPERM (seccomp), ENOMEM.
+    bool open() {
+        m_ready = io_uring_queue_init(2 * kBatch, &m_ring, 0) >= 0;
+        return m_ready;
+    }
+
+    void begin(const DirectoryListing& listing, const FolderEntries& entries,
+               std::vector<std::uint32_t> files) override {
+        m_folder = listing.nativeHandle();
+        m_entries = &entries;
+        m_files = std::move(files);
+        m_batchStart = 0;
+        m_batchCount = 0;
+    }
+
+    const StartRead& take(std::size_t k) override {
+        if (k < m_batchStart || k >= m_batchStart + m_batchCount)
+            readBatch(k, std::min<std::size_t>(kBatch, m_files.size() - k));
+        return m_slots[k - m_batchStart];
+    }
+
+    void end() override {
+        m_files.clear();
+        m_batchCount = 0;
+    }
+
+    IoBackEnd backEnd() const override { return IoBackEnd::Uring; }
+
+private:
+    enum Op : std::uint64_t { Open = 1, Status = 2, Read = 3, Close = 4 };
+    static std::uint64_t Tag(Op op, unsigned j) { return (std::uint64_t(op) << 32) | j; }
+
+    // Hands in what was queued and takes every completion; each goes to onDone(op, j, res).
+    template <typename OnDone> void submitAndReap(unsigned expected, OnDone onDone) {
+        unsigned reaped = 0;
+        int submitted;
+        do {
+            submitted = io_uring_submit_and_wait(&m_ring, expected);
+        } while (submitted == -EINTR);
+        while (reaped < expected) {
+            io_uring_cqe* cqe = nullptr;
+            int rc;
+            do {
+                rc = io_uring_wait_cqe(&m_ring, &cqe);
+            } while (rc == -EINTR);
+            if (rc < 0)
+                break; // the ring failed: the remaining files are read one by one below
+            const std::uint64_t tag = io_uring_cqe_get_data64(cqe);
+            onDone(Op(tag >> 32), unsigned(tag & 0xffffffffu), cqe->res);
+            io_uring_cqe_seen(&m_ring, cqe);
+            ++reaped;
+        }
+    }
+
+    void readBatch(std::size_t start, std::size_t count) {
+        m_batchStart = start;
+        m_batchCount = count;
+        std::array<int, kBatch> fds;
+        const unsigned n = unsigned(count);
+        for (unsigned j = 0; j < n; ++j) {
+            StartRead& r = m_slots[j];
+            r.openError = 0;
+            r.regular = r.folder = false;
+            r.size = r.lastWriteMs = r.got = 0;
+            fds[j] = -1;
+            io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
+            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[start + j]),
+                                 StartReadOpenFlags(), 0);
+            io_uring_sqe_set_data64(sqe, Tag(Open, j));
+        }
+        bool fallback[kBatch] = {};
+        submitAndReap(n, [&](Op, unsigned j, int res) {
+            if (res >= 0)
+                fds[j] = res;
+            else if (res == -EINVAL || res == -EOPNOTSUPP)
+                fallback[j] = true; // a kernel without this operation
+            else
+                m_slots[j].openError = -res;
+        });
+
+        unsigned queued = 0;
+        for (unsigned j = 0; j < n; ++j) {
+            if (fds[j] < 0)
+                continue;
+            io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
+            io_uring_prep_statx(sqe, fds[j], "", AT_EMPTY_PATH,
+                                STATX_TYPE | STATX_SIZE | STATX_MTIME, &m_status[j]);
+            io_uring_sqe_set_data64(sqe, Tag(Status, j));
+            ++queued;
+        }
+        submitAndReap(queued, [&](Op, unsigned j, int res) {
+            struct stat st {};
+            if (res == 0) {
+                const struct statx& s = m_status[j];
+                TakeFileStatus(qint64(s.stx_size),
+                               qint64(s.stx_mtime.tv_sec) * 1000 + s.stx_mtime.tv_nsec / 1000000,
+                               s.stx_mode, m_slots[j]);
+            } else if (::fstat(fds[j], &st) == 0) { // a kernel without statx in the ring
+                TakeFileStatus(qint64(st.st_size),
+                               qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                               st.st_mode, m_slots[j]);
+            }
+        });
+
+        queued = 0;
+        for (unsigned j = 0; j < n; ++j) {
+            if (fds[j] < 0)
+                continue;
+            if (m_slots[j].regular) {
+                io_uring_sqe* read = io_uring_get_sqe(&m_ring);
+                io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
+                                   unsigned(m_slots[j].bytes.size()), 0);
+                io_uring_sqe_set_data64(read, Tag(Read, j));
+                read->flags |= IOSQE_IO_LINK;
+                ++queued;
+            }
+            io_uring_sqe* close = io_uring_get_sqe(&m_ring);
+            io_uring_prep_close(close, fds[j]);
+            io_uring_sqe_set_data64(close, Tag(Close, j));
+            ++queued;
+        }
+        std::array<bool, kBatch> closed{};
+        submitAndReap(queued, [&](Op op, unsigned j, int res) {
+            if (op == Read)
+                m_slots[j].got = res < 0 ? 0 : res;
+            else if (op == Close)
+                closed[j] = res >= 0;
+        });
+        for (unsigned j = 0; j < n; ++j) {
+            if (fds[j] >= 0 && !closed[j])
+                ::close(fds[j]); // its read failed, so the linked close was cancelled
+            if (fallback[j])
+                ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
+        }
+    }
+
+    io_uring m_ring{};
+    bool m_ready = false;
+    int m_folder = -1;
+    const FolderEntries* m_entries = nullptr;
+    std::vector<std::uint32_t> m_files;
+    std::size_t m_batchStart = 0;
+    std::size_t m_batchCount = 0;
+    std::array<StartRead, kBatch> m_slots;
+    std::array<struct statx, kBatch> m_status;
+};
+
+} // namespace
+
+std::unique_ptr<StartReader> MakeUringStartReader() {
+    auto reader = std::make_unique<UringStartReader>();
+    if (!reader->open())
+        return nullptr; // the thread pool takes over
+    return reader;
+}
+#elif !defined(Q_OS_WIN)
+std::unique_ptr<StartReader> MakeUringStartReader() {
+    return nullptr; // built without liburing
+}
+#endif

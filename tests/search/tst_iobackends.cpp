@@ -1,0 +1,210 @@
+// Every way of reading files' starts gives the same run as the plain sequential walk: the same
+// rows in the same order, the same progress and final lines, the same entries passed over, also
+// when files vanish after their folder was listed and when the run is stopped part way.
+
+#include "DirectoryListing.h"
+#include "FixtureTree.h"
+#include "RecordingSink.h"
+#include "SearchRun.h"
+
+#include <QDirIterator>
+#include <QTest>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(IoBackEnd)
+
+namespace {
+QByteArray Header(const char* program) {
+    return QByteArray("0 HEAD\r\n1 SOUR ") + program + "\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n";
+}
+
+// The same tree every time it is made: every kind of entry the walk meets, and more files in
+// one folder than any back end reads ahead.
+void MakeTree(const FixtureTree& tree) {
+    for (int i = 0; i < 150; ++i)
+        tree.write(QStringLiteral("many/f%1.ged").arg(i, 3, 10, QLatin1Char('0')),
+                   i % 7 == 0 ? QByteArray("not a header") : Header("PAF"));
+    for (int i = 0; i < 40; ++i)
+        tree.write(QStringLiteral("many/n%1.txt").arg(i), i % 3 ? Header("X") : "plain");
+    tree.write("smith.ged", Header("Legacy"));
+    tree.write("smith.ged.log", "Torvex version 3\r\n");
+    tree.write("Blacksmith.GED", Header("RootsMagic"));
+    tree.write("caf\xC3\xA9.ged", Header("Gramps"));
+    tree.write("family.tvx", "; This is a Torvex organize file\r\n");
+    tree.write("notes.txt", "0 HEAD\r\n1 CHAR ANSI\r\n0 TRLR\r\n");
+    tree.write("empty.ged", "");
+    tree.write("sub/deeper/jones.ged", Header("FTM"));
+    tree.write("sub/gone1.ged", Header("A"));
+    tree.write("sub/gone2.ged", Header("B"));
+    tree.write("sub/becomes-folder.ged", Header("C"));
+    tree.write("sub/stays.ged", Header("D"));
+    QFile::link(tree.path("smith.ged"), tree.path("link-to-smith.ged"));
+    QFile::link(tree.path("sub"), tree.path("link-to-sub"));
+    QFile::link(tree.path("nowhere.ged"), tree.path("broken.ged"));
+    ::mkfifo(QFile::encodeName(tree.path("pipe.ged")).constData(), 0600);
+    // Fixed times, so that two trees made a second apart give the same rows.
+    QDirIterator files(tree.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!QFileInfo(path).isSymLink() && QFileInfo(path).isFile())
+            tree.setModified(path.mid(tree.root().size()), when);
+    }
+}
+
+// Files that go (or change kind) after their folder was listed, before they are examined.
+void Vanish(const FixtureTree& tree, const QString& folder) {
+    if (!folder.endsWith(QLatin1String("/sub/")))
+        return;
+    QFile::remove(tree.path("sub/gone1.ged"));
+    QFile::remove(tree.path("sub/gone2.ged"));
+    QFile::remove(tree.path("sub/becomes-folder.ged"));
+    QDir().mkdir(tree.path("sub/becomes-folder.ged"));
+}
+
+// The order in which the file system lists each folder, below root, relative to it.
+QStringList ListingOrder(const QString& root, const QString& relative = QString()) {
+    QStringList order;
+    DirectoryListing listing(root + relative);
+    ListingEntry entry;
+    QStringList folders;
+    while (listing.next(entry)) {
+        order << relative + entry.name;
+        if (entry.kind == EntryKind::Folder)
+            folders << relative + entry.name + QLatin1Char('/');
+    }
+    for (const QString& folder : folders)
+        order << ListingOrder(root, folder);
+    return order;
+}
+
+struct Outcome {
+    QStringList rows; // every field of every row, the tree's root left out
+    QStringList progress;
+    QStringList skipped;
+    QString finalLine;
+    QStringList order;
+    IoBackEnd used = IoBackEnd::Auto;
+};
+
+QString Relative(QString text, const QString& root) {
+    return text.replace(root, QStringLiteral("<root>/"));
+}
+
+Outcome Run(IoBackEnd backEnd, const SearchCriteria& base, qint64 stopAfter) {
+    FixtureTree tree;
+    MakeTree(tree);
+    SearchCriteria criteria = base;
+    criteria.LookIn = tree.root();
+    RecordingSink sink;
+    qint64 now = 0;
+    SearchRun run(criteria, sink, [&] { return now += 1000; }); // every progress report due
+    run.setIoBackEnd(backEnd);
+    WalkHooks hooks;
+    hooks.stopAfterExamined = stopAfter;
+    hooks.listed = [&](const QString& folder) { Vanish(tree, folder); };
+    Outcome outcome;
+    outcome.order = ListingOrder(tree.root());
+    run.setWalkHooks(hooks);
+    run.execute();
+    for (const FoundFile& f : sink.rows)
+        outcome.rows << Relative(
+            QStringList{f.Name, f.Path, f.Size, QString::number(f.SizeRaw), f.DateModified,
+                        QString::number(f.DateModifiedRaw, 'f', 9), f.LogFileDate,
+                        QString::number(f.LogFileDateRaw), f.Type, f.Program, f.Dest, f.Char, f.BOM}
+                .join(QLatin1Char('|')),
+            tree.root());
+    for (const QString& line : sink.progressLines)
+        outcome.progress << Relative(line, tree.root());
+    for (const QString& line : sink.skippedPaths)
+        outcome.skipped << Relative(line, tree.root());
+    outcome.finalLine = sink.finalLine;
+    outcome.used = run.ioBackEndUsed();
+    return outcome;
+}
+} // namespace
+
+class TestIoBackEnds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameRunEveryWay_data();
+    void sameRunEveryWay();
+    void backEndNames();
+};
+
+void TestIoBackEnds::sameRunEveryWay_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("nameContains");
+    QTest::addColumn<QString>("containing");
+    QTest::addColumn<qint64>("stopAfter");
+    const QList<std::pair<const char*, IoBackEnd>> backEnds = {
+        {"uring", IoBackEnd::Uring}, {"threads", IoBackEnd::Threads}, {"auto", IoBackEnd::Auto}};
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* nameContains;
+        const char* containing;
+        qint64 stopAfter;
+    };
+    const Case cases[] = {
+        {"all files", "All Files (*.*)", "", "", 0},
+        {"ged and tvx", "Torvex & GEDCOM Files (*.tvx,*.ged)", "", "", 0},
+        {"name filter", "GEDCOM Files (*.ged)", "SMI", "", 0},
+        {"non-ASCII name filter", "GEDCOM Files (*.ged)", "\u00c9", "", 0},
+        {"containing text", "All Files (*.*)", "", "legacy", 0},
+        {"except ged", "All Files except *.ged", "", "", 0},
+        {"stop after the first file", "All Files (*.*)", "", "", 1},
+        {"stop after 5", "All Files (*.*)", "", "", 5},
+        {"stop inside a read-ahead", "All Files (*.*)", "", "", 37},
+        {"stop past one batch", "All Files (*.*)", "", "", 100},
+        {"stop after 120 with a text", "GEDCOM Files (*.ged)", "", "HEAD", 120},
+    };
+    for (const auto& [label, backEnd] : backEnds)
+        for (const Case& c : cases)
+            QTest::addRow("%s, %s", label, c.name)
+                << backEnd << QString::fromUtf8(c.type) << QString::fromUtf8(c.nameContains)
+                << QString::fromUtf8(c.containing) << c.stopAfter;
+}
+
+void TestIoBackEnds::sameRunEveryWay() {
+    QFETCH(IoBackEnd, backEnd);
+    QFETCH(QString, type);
+    QFETCH(QString, nameContains);
+    QFETCH(QString, containing);
+    QFETCH(qint64, stopAfter);
+    SearchCriteria criteria;
+    criteria.TypeText = type;
+    criteria.IncludeSubfolders = true;
+    criteria.NameContains = nameContains;
+    criteria.ContainingText = containing;
+    const Outcome expected = Run(IoBackEnd::Sequential, criteria, stopAfter);
+    const Outcome actual = Run(backEnd, criteria, stopAfter);
+    if (actual.order != expected.order)
+        QSKIP("the file system listed two equal trees in different orders");
+    if (backEnd == IoBackEnd::Uring && actual.used != IoBackEnd::Uring)
+        qInfo("io_uring is refused here: the thread pool stood in");
+    QVERIFY2(!expected.rows.isEmpty(), "the tree gave no rows at all");
+    QVERIFY2(expected.finalLine.startsWith(stopAfter > 0 ? QLatin1String("Search cancelled (")
+                                                         : QLatin1String("Search ended (")),
+             qPrintable(expected.finalLine));
+    QCOMPARE(actual.rows, expected.rows);
+    QCOMPARE(actual.progress, expected.progress);
+    QCOMPARE(actual.skipped, expected.skipped);
+    QCOMPARE(actual.finalLine, expected.finalLine);
+}
+
+void TestIoBackEnds::backEndNames() {
+    for (IoBackEnd b :
+         {IoBackEnd::Auto, IoBackEnd::Uring, IoBackEnd::Threads, IoBackEnd::Sequential})
+        QCOMPARE(IoBackEndFromName(IoBackEndName(b)), std::optional<IoBackEnd>(b));
+    QCOMPARE(IoBackEndFromName(QStringLiteral("fast")), std::optional<IoBackEnd>());
+    QCOMPARE(MakeStartReader(IoBackEnd::Sequential)->backEnd(), IoBackEnd::Sequential);
+    QCOMPARE(MakeStartReader(IoBackEnd::Threads)->backEnd(), IoBackEnd::Threads);
+    const IoBackEnd automatic = MakeStartReader(IoBackEnd::Auto)->backEnd();
+    QVERIFY2(automatic == IoBackEnd::Uring || automatic == IoBackEnd::Threads,
+             qPrintable(IoBackEndName(automatic)));
+}
+
+QTEST_GUILESS_MAIN(TestIoBackEnds)
+#include "tst_iobackends.moc"
