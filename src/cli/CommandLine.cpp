@@ -13,7 +13,7 @@ const QStringList kSearchOptions = {
     QStringLiteral("type"),          QStringLiteral("name"),       QStringLiteral("contains"),
     QStringLiteral("match-case"),    QStringLiteral("whole-word"), QStringLiteral("in"),
     QStringLiteral("no-subfolders"), QStringLiteral("tsv"),        QStringLiteral("csv"),
-    QStringLiteral("json"),          QStringLiteral("print0")};
+    QStringLiteral("json"),          QStringLiteral("print0"),     QStringLiteral("io")};
 
 void AddOptions(QCommandLineParser& parser) {
     const QString text = QStringLiteral("TEXT");
@@ -30,6 +30,7 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("json"), {}},
         {{QStringLiteral("0"), QStringLiteral("print0")}, {}},
         {QStringLiteral("header"), {}},
+        {QStringLiteral("io"), {}, QStringLiteral("HOW")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}},
     });
 }
@@ -80,6 +81,15 @@ std::optional<ScanOptions> SearchFrom(const QCommandLineParser& parser, QString&
         c.InWhat = *inWhat;
     }
     options.format = LastFormat(parser);
+    if (parser.isSet(QStringLiteral("io"))) {
+        const QString how = parser.value(QStringLiteral("io"));
+        const std::optional<IoBackEnd> io = IoBackEndFromName(how);
+        if (!io || *io == IoBackEnd::Auto) {
+            error = QStringLiteral("--io takes uring, threads or sequential, not \"%1\"").arg(how);
+            return std::nullopt;
+        }
+        options.io = *io;
+    }
 
     const QStringList folders = parser.positionalArguments();
     if (folders.size() != 1) {
@@ -168,6 +178,10 @@ QString UsageText() {
         "  --header FILE...  print, for each file, its path and the Type, BOM, Program,\n"
         "                    Dest and Char of its GEDCOM header, tab-separated as --tsv\n"
         "  -h, --help        show this help\n"
+        "  --io uring|threads|sequential\n"
+        "                    diagnostic: how the starts of files are read (by default\n"
+        "                    io_uring where the system allows it, else a pool of threads);\n"
+        "                    the rows are the same every way\n"
         "  --                end of the options: what follows is a folder or file\n"
         "\n"
         "The final status line goes to stderr, as the window shows it; progress too, when\n"

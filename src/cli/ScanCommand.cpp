@@ -90,6 +90,7 @@ int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, b
     SearchRun run(options.criteria, sink, std::move(clock));
     // Small batches: rows reach a pipe soon, and a failed write stops the run soon.
     run.setBatchLimits({.maxRows = 64, .intervalMs = 100});
+    run.setIoBackEnd(options.io);
     sink.stopOnWriteError(run.stopFlag());
     // A stop asked of the flag that was there before the run (a signal that came early)
     // carries over to the run.

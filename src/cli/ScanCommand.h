@@ -4,6 +4,7 @@
 #include "FolderWalk.h"
 #include "RowFormat.h"
 #include "SearchCriteria.h"
+#include "StartReaders.h"
 
 #include <QStringList>
 #include <atomic>
@@ -12,6 +13,7 @@
 struct ScanOptions {
     SearchCriteria criteria;
     RowFormat format = RowFormat::Tsv;
+    IoBackEnd io = IoBackEnd::Auto; // a diagnostic choice; the window always takes Auto
 };
 
 // Parses the options of a folder search (see ParseCommandLine); on bad usage, or when the

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void usageHasExitTable();
+    void ioChoice_data();
+    void ioChoice();
 };
 
 void TestCommandLine::modes_data() {
@@ -112,6 +114,9 @@ void TestCommandLine::badUsage_data() {
     QTest::newRow("type with empty parentheses") << QStringList{"--type", "X ()", "/a"} << "X ()";
     QTest::newRow("empty folder") << QStringList{""} << "empty";
     QTest::newRow("header without files") << QStringList{"--header"} << "--header";
+    QTest::newRow("bad io") << QStringList{"--io", "fast", "/a"} << "fast";
+    QTest::newRow("io auto is no choice") << QStringList{"--io", "auto", "/a"} << "auto";
+    QTest::newRow("header with io") << QStringList{"--header", "--io", "uring", "a.ged"} << "--io";
     QTest::newRow("header with a search option")
         << QStringList{"--header", "--json", "a.ged"} << "--json";
 }
@@ -131,6 +136,25 @@ void TestCommandLine::usageHasExitTable() {
     for (const char* row : {"  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  129 ", "-0, --print0",
                             "-h, --help", "SIGTERM", "SIGHUP"})
         QVERIFY2(usage.contains(QLatin1String(row)), row);
+}
+
+void TestCommandLine::ioChoice_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("io");
+    QTest::newRow("default") << QStringList{"/x"} << int(IoBackEnd::Auto);
+    QTest::newRow("uring") << QStringList{"--io", "uring", "/x"} << int(IoBackEnd::Uring);
+    QTest::newRow("threads") << QStringList{"--io=threads", "/x"} << int(IoBackEnd::Threads);
+    QTest::newRow("sequential") << QStringList{"/x", "--io", "sequential"}
+                                << int(IoBackEnd::Sequential);
+}
+
+void TestCommandLine::ioChoice() {
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<CommandLine> line = ParseCommandLine(args, error);
+    QVERIFY2(line.has_value(), qPrintable(error));
+    QTEST(int(line->scan.io), "io");
+    QVERIFY2(UsageText().contains(QLatin1String("--io uring|threads|sequential")), "not in --help");
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
