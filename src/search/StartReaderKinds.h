@@ -56,6 +56,8 @@ private:
     std::size_t m_nextClaim = 0;       // the next file a thread takes on
     std::ptrdiff_t m_lastTaken = -1;   // the file the walk holds
     std::size_t m_inFlight = 0;        // reads running now
+    std::size_t m_idle = 0;            // threads waiting for work
+    bool m_walkWaiting = false;        // the walk waits for a read to finish
     std::vector<StartRead> m_slots;    // file k goes into slot k % kAhead
     std::vector<std::size_t> m_filled; // which file each slot holds, or SIZE_MAX
 };

@@ -31,7 +31,9 @@ bool ThreadStartReader::claimable() const {
 void ThreadStartReader::work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        ++m_idle;
         m_workReady.wait(lock, [this] { return m_quit || claimable(); });
+        --m_idle;
         if (m_quit)
             return;
         const std::size_t k = m_nextClaim++;
@@ -44,7 +46,9 @@ void ThreadStartReader::work() {
         lock.lock();
         m_filled[k % kAhead] = k;
         --m_inFlight;
-        m_readDone.notify_all();
+        // Only the walk ever waits for a read; most of the time it is busy elsewhere.
+        if (m_walkWaiting)
+            m_readDone.notify_one();
     }
 }
 
@@ -66,15 +70,22 @@ void ThreadStartReader::begin(const DirectoryListing& listing, const FolderEntri
 const StartRead& ThreadStartReader::take(std::size_t k) {
     std::unique_lock lock(m_mutex);
     m_lastTaken = std::ptrdiff_t(k);
-    m_workReady.notify_all();
-    m_readDone.wait(lock, [&] { return m_filled[k % kAhead] == k; });
+    if (m_idle > 0 && claimable())
+        m_workReady.notify_one(); // one more slot is free
+    if (m_filled[k % kAhead] != k) {
+        m_walkWaiting = true;
+        m_readDone.wait(lock, [&] { return m_filled[k % kAhead] == k; });
+        m_walkWaiting = false;
+    }
     return m_slots[k % kAhead];
 }
 
 void ThreadStartReader::end() {
     std::unique_lock lock(m_mutex);
     m_claimLimit = 0; // nothing more is started; what runs is waited for
+    m_walkWaiting = true;
     m_readDone.wait(lock, [this] { return m_inFlight == 0; });
+    m_walkWaiting = false;
     m_files.clear();
     m_entries = nullptr;
     m_folder = -1;
