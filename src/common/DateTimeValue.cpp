@@ -54,9 +54,15 @@ QString DateTimeTextFormatter::text(DateTimeValue value) {
         m_lastDate = dateTime.date();
         m_lastDateText = m_locale.toString(m_lastDate, QLocale::ShortFormat);
     }
-    if (dateTime.time().msecsSinceStartOfDay() == 0)
+    const int ms = dateTime.time().msecsSinceStartOfDay();
+    if (ms == 0)
         return m_lastDateText;
-    return m_lastDateText + QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_timeFormat);
+    if (ms % 1000 != 0)
+        return m_lastDateText + QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_timeFormat);
+    auto it = m_timeTexts.constFind(ms / 1000);
+    if (it == m_timeTexts.constEnd())
+        it = m_timeTexts.insert(ms / 1000, m_locale.toString(dateTime.time(), m_timeFormat));
+    return m_lastDateText + QLatin1Char(' ') + *it;
 }
 
 QString DateTimeText(DateTimeValue value) {

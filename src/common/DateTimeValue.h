@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -31,6 +32,9 @@ private:
     QString m_timeFormat;
     QDate m_lastDate;
     QString m_lastDateText;
+    // The time texts of whole seconds met so far (files' times are mostly on whole seconds),
+    // at most one per second of the day.
+    QHash<int, QString> m_timeTexts;
 };
 
 // The locale's long time format without the time-zone part Qt appends to it.

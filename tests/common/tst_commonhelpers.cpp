@@ -8,6 +8,8 @@ class TestCommonHelpers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void reusedFormatterSameTexts_data();
+    void reusedFormatterSameTexts();
     void nthField_data();
     void nthField();
     void countPhrase_data();
@@ -124,6 +126,30 @@ void TestCommonHelpers::dateTimeText_data() {
     QTest::newRow("en_US midnight") << "en_US" << midnight << "1/2/20";
     QTest::newRow("de_DE afternoon") << "de_DE" << afternoon << "02.01.20 13:04:05";
     QTest::newRow("de_DE midnight") << "de_DE" << midnight << "02.01.20";
+}
+
+void TestCommonHelpers::reusedFormatterSameTexts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+// One formatter for a whole run keeps texts it made; every text equals a fresh one's, whatever
+// came before: the same second on another day, fractions of a second, midnight.
+void TestCommonHelpers::reusedFormatterSameTexts() {
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const QList<QDateTime> times = {
+        {QDate(2020, 1, 2), QTime(13, 4, 5)},      {QDate(2021, 6, 7), QTime(13, 4, 5)},
+        {QDate(2021, 6, 7), QTime(13, 4, 5, 250)}, {QDate(2021, 6, 7), QTime(0, 0)},
+        {QDate(2021, 6, 7), QTime(13, 4, 6)},      {QDate(2020, 1, 2), QTime(13, 4, 5)},
+        {QDate(2019, 12, 31), QTime(23, 59, 58)},  {QDate(2020, 1, 2), QTime(0, 0, 1)},
+    };
+    DateTimeTextFormatter formatter;
+    for (const QDateTime& when : times) {
+        const DateTimeValue value = ToDateTimeValue(when);
+        QCOMPARE(formatter.text(value), DateTimeText(value));
+    }
 }
 
 void TestCommonHelpers::dateTimeText() {
