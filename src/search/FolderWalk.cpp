@@ -80,6 +80,7 @@ void FolderWalk::setCurrentName(const FolderEntries& entries, std::size_t i) {
 
 void FolderWalk::progressReport() {
     const qint64 now = m_clock();
+    m_rows.handOverIfDue(now); // also between rows, so none waits long for the next one
     if (now - m_state.lastProgressMs <= 250)
         return;
     m_state.lastProgressMs = now;
@@ -164,8 +165,8 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
     if (m_hooks.listed)
         m_hooks.listed(folder);
 
-    for (const QString& mask : m_masks.masks)
-        maskPass(folder, listing, entries, mask);
+    for (qsizetype m = 0; m < m_masks.masks.size(); ++m)
+        maskPass(folder, listing, entries, std::size_t(m));
     m_nameEntries = nullptr;
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
@@ -194,12 +195,10 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
     }
 }
 
-bool FolderWalk::matchesMask(const FolderEntries& entries, std::size_t i,
-                             const QString& mask) const {
-    const std::size_t m = std::size_t(m_masks.masks.indexOf(mask));
-    if (entries.isAscii(i) && m < m_maskIsAscii.size() && m_maskIsAscii[m])
+bool FolderWalk::matchesMask(const FolderEntries& entries, std::size_t i, std::size_t m) const {
+    if (entries.isAscii(i) && m_maskIsAscii[m])
         return MatchesMaskAscii(entries.name(i), m_asciiMasks[m]);
-    return MatchesMask(entries.nameText(i), mask);
+    return MatchesMask(entries.nameText(i), m_masks.masks[qsizetype(m)]);
 }
 
 bool FolderWalk::passesNameFilters(const FolderEntries& entries, std::size_t i,
@@ -238,7 +237,7 @@ void FolderWalk::countExamined() {
 }
 
 void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing,
-                          const FolderEntries& entries, const QString& mask) {
+                          const FolderEntries& entries, std::size_t mask) {
     // First, without touching any file, which entries the pass examines and which of them are
     // opened; then the reader reads the starts of those (perhaps ahead) while they are examined
     // one by one in listing order.

@@ -48,8 +48,9 @@ private:
     };
 
     void maskPass(const QString& folder, const DirectoryListing& listing,
-                  const FolderEntries& entries, const QString& mask);
-    bool matchesMask(const FolderEntries& entries, std::size_t i, const QString& mask) const;
+                  const FolderEntries& entries, std::size_t mask);
+    // Whether entry i matches the mask-th mask.
+    bool matchesMask(const FolderEntries& entries, std::size_t i, std::size_t mask) const;
     // The name filter and the extension exclusions; ext receives the extension's kind.
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,

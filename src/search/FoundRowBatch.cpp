@@ -20,3 +20,8 @@ void FoundRowBatch::handOver() {
     batch.swap(m_rows);
     m_sink.found(std::move(batch));
 }
+
+void FoundRowBatch::handOverIfDue(qint64 now) {
+    if (!m_rows.empty() && now - m_lastHandOverMs >= m_limits.intervalMs)
+        handOver();
+}

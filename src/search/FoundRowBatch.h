@@ -21,6 +21,8 @@ public:
     void add(const FoundFile& row);
     // Hands over the rows held, if any (before a progress line, a skipped notice and the end).
     void handOver();
+    // Hands over the rows held when the interval has passed by now (a clock reading).
+    void handOverIfDue(qint64 now);
 
 private:
     SearchSink& m_sink;

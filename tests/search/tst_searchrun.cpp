@@ -18,6 +18,7 @@ private Q_SLOTS:
     void batches_data();
     void batches();
     void progressNeverRunsAheadOfRows();
+    void heldRowsGoWithoutWaitingForTheNextRow();
     void finishedOnceWithCounts();
     void recentList_data();
     void recentList();
@@ -208,6 +209,35 @@ void TestSearchRun::progressNeverRunsAheadOfRows() {
                  qPrintable(QStringLiteral("%1 is not followed by its progress line: %2")
                                 .arg(sink.calls[k], sink.calls.join(QLatin1Char(',')))));
     }
+}
+
+// A row found before a stretch of files that give none is handed over once 100 ms have passed,
+// not only with the next progress line or at the end.
+void TestSearchRun::heldRowsGoWithoutWaitingForTheNextRow() {
+    FixtureTree tree;
+    tree.write("x.ged", Ged55());
+    for (int i = 0; i < 20; ++i)
+        tree.write(QStringLiteral("sub/n%1.ged").arg(i), Ged55());
+    SearchCriteria c = CriteriaFor(tree.root());
+    c.IncludeSubfolders = true;
+    c.NameContains = QStringLiteral("x"); // the files below give no row
+    qint64 now = 0;
+    RecordingSink sink;
+    qint64 rowAt = -1, firstProgressAt = -1;
+    sink.onRow = [&](const FoundFile&) { rowAt = now; };
+    sink.onProgress = [&](const QString&) {
+        if (firstProgressAt < 0)
+            firstProgressAt = now;
+    };
+    SearchRun run(c, sink, [&] { return now += 30; });
+    run.setBatchLimits({.maxRows = 1024, .intervalMs = 100});
+    run.execute();
+    QCOMPARE(sink.names(), QStringList{"x.ged"});
+    QVERIFY2(firstProgressAt > 0, "the run was too short to show how rows are paced");
+    QVERIFY2(rowAt > 0 && rowAt < firstProgressAt,
+             qPrintable(QStringLiteral("the row came at %1 ms, the first progress line at %2 ms")
+                            .arg(rowAt)
+                            .arg(firstProgressAt)));
 }
 
 void TestSearchRun::finishedOnceWithCounts() {
