@@ -56,7 +56,8 @@ private:
     static std::uint64_t Tag(Op op, unsigned j) { return (std::uint64_t(op) << 32) | j; }
 
     // Hands in what was queued and takes every completion; each goes to onDone(op, j, res).
-    template <typename OnDone> void submitAndReap(unsigned expected, OnDone onDone) {
+    // False when the ring failed before every completion came; it is then given up for good.
+    template <typename OnDone> bool submitAndReap(unsigned expected, OnDone onDone) {
         unsigned reaped = 0;
         int submitted;
         do {
@@ -68,20 +69,35 @@ private:
             do {
                 rc = io_uring_wait_cqe(&m_ring, &cqe);
             } while (rc == -EINTR);
-            if (rc < 0)
-                break; // the ring failed: the remaining files are read one by one below
+            if (rc < 0) {
+                m_broken = true;
+                return false;
+            }
             const std::uint64_t tag = io_uring_cqe_get_data64(cqe);
             onDone(Op(tag >> 32), unsigned(tag & 0xffffffffu), cqe->res);
             io_uring_cqe_seen(&m_ring, cqe);
             ++reaped;
+        }
+        return true;
+    }
+
+    // The whole batch read one file after the other, when the ring has failed.
+    void readBatchOneByOne(std::size_t start, unsigned n, const std::array<int, kBatch>& fds) {
+        for (unsigned j = 0; j < n; ++j) {
+            if (fds[j] >= 0)
+                ::close(fds[j]);
+            ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
         }
     }
 
     void readBatch(std::size_t start, std::size_t count) {
         m_batchStart = start;
         m_batchCount = count;
-        std::array<int, kBatch> fds;
         const unsigned n = unsigned(count);
+        std::array<int, kBatch> fds;
+        fds.fill(-1);
+        if (m_broken)
+            return readBatchOneByOne(start, n, fds);
         for (unsigned j = 0; j < n; ++j) {
             StartRead& r = m_slots[j];
             r.openError = 0;
@@ -94,7 +110,7 @@ private:
             io_uring_sqe_set_data64(sqe, Tag(Open, j));
         }
         bool fallback[kBatch] = {};
-        submitAndReap(n, [&](Op, unsigned j, int res) {
+        const bool opened = submitAndReap(n, [&](Op, unsigned j, int res) {
             if (res >= 0)
                 fds[j] = res;
             else if (res == -EINVAL || res == -EOPNOTSUPP)
@@ -102,6 +118,8 @@ private:
             else
                 m_slots[j].openError = -res;
         });
+        if (!opened)
+            return readBatchOneByOne(start, n, fds);
 
         unsigned queued = 0;
         for (unsigned j = 0; j < n; ++j) {
@@ -113,7 +131,7 @@ private:
             io_uring_sqe_set_data64(sqe, Tag(Status, j));
             ++queued;
         }
-        submitAndReap(queued, [&](Op, unsigned j, int res) {
+        const bool told = submitAndReap(queued, [&](Op, unsigned j, int res) {
             struct stat st {};
             if (res == 0) {
                 const struct statx& s = m_status[j];
@@ -126,6 +144,8 @@ private:
                                st.st_mode, m_slots[j]);
             }
         });
+        if (!told)
+            return readBatchOneByOne(start, n, fds);
 
         queued = 0;
         for (unsigned j = 0; j < n; ++j) {
@@ -145,12 +165,18 @@ private:
             ++queued;
         }
         std::array<bool, kBatch> closed{};
-        submitAndReap(queued, [&](Op op, unsigned j, int res) {
+        const bool read = submitAndReap(queued, [&](Op op, unsigned j, int res) {
             if (op == Read)
                 m_slots[j].got = res < 0 ? 0 : res;
             else if (op == Close)
                 closed[j] = res >= 0;
         });
+        if (!read) {
+            for (unsigned j = 0; j < n; ++j)
+                if (closed[j])
+                    fds[j] = -1;
+            return readBatchOneByOne(start, n, fds);
+        }
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0 && !closed[j])
                 ::close(fds[j]); // its read failed, so the linked close was cancelled
@@ -161,6 +187,7 @@ private:
 
     io_uring m_ring{};
     bool m_ready = false;
+    bool m_broken = false; // a ring call failed: the rest is read one by one
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
     std::vector<std::uint32_t> m_files;
