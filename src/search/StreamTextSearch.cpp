@@ -15,6 +15,12 @@ size_t PieceBytes(const ByteSource& source, const StreamSearchSettings& settings
     return size_t(std::max<qint64>(1, std::min(settings.pieceBytes, expected)));
 }
 
+// An empty view may have no data pointer at all, which memcpy must not see.
+void CopyHead(void* to, QByteArrayView head) {
+    if (!head.isEmpty())
+        std::memcpy(to, head.data(), size_t(head.size()));
+}
+
 bool Concluded(SearchStep step, bool& found) {
     if (step == SearchStep::NeedMore)
         return false;
@@ -28,7 +34,7 @@ bool SearchBytes(ByteSource& source, QByteArrayView head, const UnitNeedle<uint8
     const size_t piece = std::max(PieceBytes(source, settings), size_t(head.size()));
     UnitStreamSearch<uint8_t> search(needle, piece, settings.requiredPrefix);
     bool found = false;
-    std::memcpy(search.space(), head.data(), size_t(head.size()));
+    CopyHead(search.space(), head);
     if (Concluded(search.commit(size_t(head.size())), found))
         return found;
     for (;;) {
@@ -65,7 +71,7 @@ bool SearchUtf16(ByteSource& source, QByteArrayView head, bool swapBytes,
     };
     {
         char* bytes = reinterpret_cast<char*>(search.space());
-        std::memcpy(bytes, head.data(), size_t(head.size()));
+        CopyHead(bytes, head);
         if (Concluded(commitBytes(bytes, size_t(head.size())), found))
             return found;
     }
@@ -95,7 +101,7 @@ bool SearchUtf8(ByteSource& source, QByteArrayView head, const UnitNeedle<char16
     UnitStreamSearch<char16_t> search(needle, piece + kLongestCarry, settings.requiredPrefix);
     bool found = false;
     size_t carried = size_t(head.size());
-    std::memcpy(bytes.data(), head.data(), carried);
+    CopyHead(bytes.data(), head);
     bool final = false;
     while (!final) {
         const qint64 got = source.read(reinterpret_cast<char*>(bytes.data()) + carried,

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void readLimitCutsAtLastCharacter_data();
     void readLimitCutsAtLastCharacter();
     void unreadableFileRaises();
+    void afterMarkWithoutHead_data();
+    void afterMarkWithoutHead();
 };
 
 void TestStreamSearch::sameAsTextSearch_data() {
@@ -153,7 +155,10 @@ void TestStreamSearch::sameAsTextSearch_data() {
         true);
     row("utf8 cut at the end", "\xEF\xBB\xBFsmith\xF0\x9F\x98", QStringLiteral("h\ufffd"), false,
         false, true);
-    row("utf8 four-byte character", "\xEF\xBB\xBF" "a\xF0\x9F\x98\x80" "z",
+    row("utf8 four-byte character",
+        "\xEF\xBB\xBF"
+        "a\xF0\x9F\x98\x80"
+        "z",
         QStringLiteral("a\U0001F600Z"), false, false, true);
     row("utf8 zero byte ends", QByteArray("\xEF\xBB\xBF\xC3\0smith", 9), "smith", false, false,
         false);
@@ -452,6 +457,30 @@ void TestStreamSearch::unreadableFileRaises() {
                              ContentTest(criteria, folder, QStringLiteral("none.ged")));
     QVERIFY_THROWS_EXCEPTION(FileAccessError,
                              ContentTest(criteria, folder, QStringLiteral("folder.ged")));
+}
+
+void TestStreamSearch::afterMarkWithoutHead_data() {
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("found");
+    for (ByteOrderMark mark : kMarks) {
+        const QByteArray body =
+            Encoded(QStringLiteral("a smith"), mark).mid(ByteOrderMarkLength(mark));
+        QTest::addRow("%s, empty", qPrintable(MarkName(mark)))
+            << int(mark) << QByteArray() << false;
+        QTest::addRow("%s, text", qPrintable(MarkName(mark))) << int(mark) << body << true;
+    }
+}
+
+// The bytes after a mark that was read elsewhere, with nothing read ahead (found by UBSan: an
+// empty view has no data pointer).
+void TestStreamSearch::afterMarkWithoutHead() {
+    QFETCH(int, mark);
+    QFETCH(QByteArray, body);
+    MemoryByteSource source(body);
+    QTEST(StreamContainsAfterMark(source, QByteArrayView(), ByteOrderMark(mark),
+                                  QStringLiteral("SMITH"), {}),
+          "found");
 }
 
 QTEST_GUILESS_MAIN(TestStreamSearch)
