@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (final)
             break;
     }
-    if (QString::fromUtf16(out.data(), qsizetype(units)) != utf8)
+    if (QStringView(out.data(), qsizetype(units)) != utf8) // fromUtf16 would drop a U+FEFF
         std::abort();
     if (DecodeWindows1252(bytes).size() != bytes.size())
         std::abort();

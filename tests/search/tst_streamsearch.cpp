@@ -283,7 +283,7 @@ void TestStreamSearch::utf8PiecesDecodeAsWhole() {
             const size_t units =
                 DecodeUtf8Piece(reinterpret_cast<const unsigned char*>(part.constData()),
                                 size_t(part.size()), final, out.data(), consumed);
-            decoded += QString::fromUtf16(out.data(), qsizetype(units));
+            decoded += QStringView(out.data(), qsizetype(units));
             carried = part.mid(qsizetype(consumed));
             QVERIFY2(carried.size() <= 3, "more than one character's start carried over");
         }
