@@ -102,12 +102,17 @@ bool SearchUtf8(ByteSource& source, QByteArrayView head, const UnitNeedle<char16
     bool found = false;
     size_t carried = size_t(head.size());
     CopyHead(bytes.data(), head);
+    bool headWaiting = carried > 0; // decoded before anything more is read
     bool final = false;
     while (!final) {
-        const qint64 got = source.read(reinterpret_cast<char*>(bytes.data()) + carried,
-                                       qint64(std::min(piece, bytes.size() - carried)));
-        final = got == 0;
-        const size_t count = carried + size_t(got);
+        size_t count = carried;
+        if (!headWaiting) {
+            const qint64 got = source.read(reinterpret_cast<char*>(bytes.data()) + carried,
+                                           qint64(std::min(piece, bytes.size() - carried)));
+            final = got == 0;
+            count += size_t(got);
+        }
+        headWaiting = false;
         size_t consumed = 0;
         const size_t units = DecodeUtf8Piece(bytes.data(), count, final, search.space(), consumed);
         carried = count - consumed;
@@ -141,11 +146,15 @@ bool StreamContainsAfterMark(ByteSource& source, QByteArrayView head, ByteOrderM
 
 bool StreamContains(ByteSource& source, QStringView needle, TextSearchOptions options,
                     const StreamSearchSettings& settings) {
-    // The mark needs up to three bytes, whatever the reads hand out.
-    char head[3];
+    // The mark needs up to three bytes, whatever the reads hand out; a small text is read whole
+    // with them, in one read.
+    constexpr qint64 kHeadBytes = 4096;
+    char head[kHeadBytes];
+    const qint64 wanted = std::clamp<qint64>(source.expectedSize(), 3, kHeadBytes);
+    const qint64 capacity = std::min(wanted, std::max<qint64>(settings.pieceBytes, 3));
     qint64 headSize = 0;
     while (headSize < 3) {
-        const qint64 got = source.read(head + headSize, 3 - headSize);
+        const qint64 got = source.read(head + headSize, capacity - headSize);
         if (got == 0)
             break;
         headSize += got;
