@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         Write(root + "/fuzz_gedcom_line", n, AsUtf16(f.bytes.left(2048)));
         Write(root + "/fuzz_whole_text_decoding", n, f.bytes);
         Write(root + "/fuzz_content_search", n,
-              QByteArray("\x02\x05") + "SMITH" + f.bytes.left(512));
+              QByteArray("\x12\x05\x83", 3) + "SMITH" + f.bytes.left(512));
     }
     Write(root + "/fuzz_settings_parser", 1,
           "[FindFiles]\nLookIn1=\"/home/anna/Family/\"\nContainingText1=\"a \\\"b\\\" "

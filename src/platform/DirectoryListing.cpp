@@ -2,6 +2,7 @@
 
 #include "FileErrors.h"
 #include "NativePath.h"
+#include "SequentialFile.h"
 
 #include <cerrno>
 
@@ -230,6 +231,12 @@ QByteArray DirectoryListing::readFile(const QString& name, qint64 limit) const {
     return ReadFileUpToAt(::dirfd(m_impl->dir), name, m_impl->folder + name, limit);
 }
 
+SequentialFile DirectoryListing::openSequential(const QString& name, qint64 limit) const {
+    if (!m_impl->dir)
+        RaiseFileAccessError(m_impl->folder + name, m_impl->openError);
+    return SequentialFile(::dirfd(m_impl->dir), name, m_impl->folder + name, limit);
+}
+
 #else // Windows: the system attribute marks what is never listed.
 
 struct DirectoryListing::Impl {
@@ -342,5 +349,9 @@ PathFacts DirectoryListing::facts(const QString& name) const {
 
 QByteArray DirectoryListing::readFile(const QString& name, qint64 limit) const {
     return ReadFileUpTo(m_impl->folder + name, limit);
+}
+
+SequentialFile DirectoryListing::openSequential(const QString& name, qint64 limit) const {
+    return SequentialFile(m_impl->folder + name, limit);
 }
 #endif

@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+class SequentialFile;
+
 // What a listing tells about one entry before it is looked at more closely.
 enum class EntryKind {
     File,       // a regular file, or a link to one
@@ -74,6 +76,9 @@ public:
     // The bytes of name in this folder from the start, at most limit of them. Raises
     // FileAccessError, naming the full path, when it cannot be opened or read.
     QByteArray readFile(const QString& name, qint64 limit) const;
+    // name in this folder opened for reading front to back, at most limit bytes. Raises
+    // FileAccessError, naming the full path, when it cannot be opened.
+    SequentialFile openSequential(const QString& name, qint64 limit) const;
 
 private:
     struct Impl;

@@ -3,6 +3,8 @@
 #include "AnsiSearch.h"
 #include "FileErrors.h"
 #include "NativeFile.h"
+#include "SequentialFile.h"
+#include "StreamTextSearch.h"
 #include "TextDecoding.h"
 #include "TextHelpers.h"
 #include "WholeText.h"
@@ -74,25 +76,46 @@ bool TextContains(QStringView text, QStringView needle, TextSearchOptions option
     return false;
 }
 
+namespace {
+const QString& TorvexLogMark() {
+    static const QString mark = QStringLiteral("Torvex version");
+    return mark;
+}
+} // namespace
+
 bool IsTorvexLogText(QStringView text) {
-    return text.startsWith(QLatin1String("Torvex version"));
+    return text.startsWith(TorvexLogMark());
 }
 
 namespace {
-// The whole text of a file as ReadWholeText decodes it, searched; text without a mark is
-// searched as bytes, which decode one to one.
+// Whether name's text, decoded as ReadWholeText decodes it, holds needle; read in pieces only
+// as far as needed.
 bool FileContains(const DirectoryListing& folder, const QString& name, const QString& needle,
-                  TextSearchOptions options, bool mustBeTorvexLog) {
-    const QByteArray bytes = folder.readFile(name, kWholeTextReadLimit);
-    if (DetectByteOrderMark(bytes) == ByteOrderMark::None) {
-        if (mustBeTorvexLog && !bytes.startsWith("Torvex version"))
-            return false;
-        return AnsiBytesContain(bytes, needle, options);
+                  TextSearchOptions options, bool mustBeTorvexLog, qint64 pieceBytes) {
+    SequentialFile file = folder.openSequential(name, kWholeTextReadLimit);
+    StreamSearchSettings settings;
+    settings.pieceBytes = pieceBytes;
+    if (mustBeTorvexLog)
+        settings.requiredPrefix = TorvexLogMark();
+    return StreamContains(file, needle, options, settings);
+}
+
+// Whether name's text begins with the mark of a companion log file. The mark decides within
+// the first bytes (a mark of three bytes, then at most four bytes a character), so no more is
+// read; decoding cuts nothing before the point where the read stops.
+bool BeginsAsTorvexLog(const DirectoryListing& folder, const QString& name) {
+    constexpr qint64 kDecidingBytes = 3 + 4 * 14;
+    SequentialFile file = folder.openSequential(name, kDecidingBytes);
+    QByteArray start(kDecidingBytes, Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < kDecidingBytes) {
+        const qint64 got = file.read(start.data() + size, kDecidingBytes - size);
+        if (got == 0)
+            break;
+        size += got;
     }
-    const QString text = DecodeByMark(bytes);
-    if (mustBeTorvexLog && !IsTorvexLogText(text))
-        return false;
-    return TextContains(text, needle, options);
+    start.truncate(size);
+    return IsTorvexLogText(DecodeByMark(start));
 }
 
 DateTimeValue ModifiedOrZero(const PathFacts& facts) {
@@ -104,13 +127,19 @@ DateTimeValue ModifiedOrZero(const PathFacts& facts) {
 
 bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
                  const QString& name) {
+    return ContentTest(criteria, folder, name, kContentPieceBytes);
+}
+
+bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
+                 const QString& name, qint64 pieceBytes) {
     const TextSearchOptions options{criteria.MatchCase, criteria.WholeWord};
     bool matched = false;
     if (criteria.InWhat == InWhatChoice::LogFiles || criteria.InWhat == InWhatChoice::AllFiles) {
         const QString log = name + QStringLiteral(".log");
         if (folder.facts(log).isFile) {
             try {
-                matched = FileContains(folder, log, criteria.ContainingText, options, true);
+                matched =
+                    FileContains(folder, log, criteria.ContainingText, options, true, pieceBytes);
             } catch (const FileAccessError& error) {
                 if (error.systemError() != ENOENT)
                     throw;
@@ -120,7 +149,7 @@ bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
     }
     if (!matched &&
         (criteria.InWhat == InWhatChoice::DataFiles || criteria.InWhat == InWhatChoice::AllFiles))
-        matched = FileContains(folder, name, criteria.ContainingText, options, false);
+        matched = FileContains(folder, name, criteria.ContainingText, options, false, pieceBytes);
     return matched;
 }
 
@@ -130,7 +159,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     if (!facts.isFile)
         return std::nullopt;
     try {
-        if (!IsTorvexLogText(ReadWholeText(folder, log)))
+        if (!BeginsAsTorvexLog(folder, log))
             return std::nullopt;
     } catch (const FileAccessError& error) {
         if (error.systemError() != ENOENT)

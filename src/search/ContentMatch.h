@@ -26,6 +26,9 @@ bool IsTorvexLogText(QStringView text);
 // must read cannot be read.
 bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
                  const QString& name);
+// The same, reading pieceBytes at a time (the first form reads kContentPieceBytes).
+bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
+                 const QString& name, qint64 pieceBytes);
 
 struct LogDate {
     DateTimeValue value = 0;

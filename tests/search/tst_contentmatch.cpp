@@ -22,6 +22,8 @@ private Q_SLOTS:
     void companionLogDate();
     void companionLogThatIsAFolderIsAbsent();
     void companionLogNotTorvexHasNoDate();
+    void companionLogByItsMark_data();
+    void companionLogByItsMark();
     void fileModifiedOrZero();
 };
 
@@ -231,6 +233,35 @@ void TestContentMatch::companionLogThatIsAFolderIsAbsent() {
     criteria.ContainingText = QStringLiteral("smith");
     criteria.InWhat = InWhatChoice::AllFiles;
     QVERIFY(ContentTest(criteria, DirectoryListing(tree.root()), QStringLiteral("smith.ged")));
+}
+
+void TestContentMatch::companionLogByItsMark_data() {
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("dated");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (char c : QByteArray("Torvex version 2.0\r\n"))
+        le += c, le += '\0', be += '\0', be += c;
+    QTest::newRow("windows-1252") << QByteArray("Torvex version 2.0\r\n") << true;
+    QTest::newRow("utf16 le") << le << true;
+    QTest::newRow("utf16 be") << be << true;
+    QTest::newRow("utf8 mark") << QByteArray("\xEF\xBB\xBFTorvex version") << true;
+    QTest::newRow("utf8 mark, stray byte first")
+        << QByteArray("\xEF\xBB\xBF\xFFTorvex version") << false;
+    QTest::newRow("utf16 le cut short") << le.left(2 + 27) << false;
+    QTest::newRow("one character short") << QByteArray("Torvex versio") << false;
+    QTest::newRow("long log") << QByteArray("Torvex version 2.0\r\n") + QByteArray(1 << 20, 'x')
+                              << true;
+}
+
+// The log's mark is recognised in every encoding, from the first bytes alone.
+void TestContentMatch::companionLogByItsMark() {
+    QFETCH(QByteArray, log);
+    QFETCH(bool, dated);
+    FixtureTree tree;
+    tree.write(QStringLiteral("smith.ged.log"), log);
+    QCOMPARE(
+        CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value(),
+        dated);
 }
 
 void TestContentMatch::companionLogNotTorvexHasNoDate() {

@@ -1,0 +1,92 @@
+#include "SequentialFile.h"
+
+#include "FileErrors.h"
+#include "NativeFile.h"
+#include "NativePath.h"
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <QFile>
+#include <QFileInfo>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifndef Q_OS_WIN
+SequentialFile::SequentialFile(int folderFd, const QString& name, const QString& displayPath,
+                               qint64 limit)
+    : m_displayPath(displayPath) {
+    // O_NONBLOCK so that a FIFO cannot hang the open; only regular files have bytes to read.
+    m_fd = ::openat(folderFd, EncodeNativePath(name).constData(),
+                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0)
+        RaiseFileAccessError(displayPath, errno);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(m_fd);
+        RaiseFileAccessError(displayPath, error);
+    }
+    m_remaining = S_ISREG(st.st_mode) ? qMin(qint64(st.st_size), limit) : 0;
+    if (m_remaining > (qint64(1) << 20)) // long files: ask for a larger read-ahead
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+SequentialFile::SequentialFile(const QString& path, qint64 limit)
+    : SequentialFile(AT_FDCWD, path, path, limit) {}
+
+SequentialFile::~SequentialFile() {
+    ::close(m_fd);
+}
+
+qint64 SequentialFile::read(char* buffer, qint64 capacity) {
+    const qint64 wanted = qMin(capacity, m_remaining);
+    if (wanted <= 0)
+        return 0;
+    ssize_t got;
+    do {
+        got = ::read(m_fd, buffer, size_t(wanted));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        RaiseFileAccessError(m_displayPath, errno);
+    // A file that shrank meanwhile ends early.
+    m_remaining = got == 0 ? 0 : m_remaining - got;
+    return qint64(got);
+}
+
+#else // Windows: QFile
+
+struct SequentialFile::Impl {
+    QFile file;
+};
+
+SequentialFile::SequentialFile(const QString& path, qint64 limit)
+    : m_displayPath(path), m_impl(new Impl) {
+    m_impl->file.setFileName(path);
+    if (QFileInfo(path).isDir() || !m_impl->file.open(QIODevice::ReadOnly)) {
+        const QString reason = m_impl->file.errorString();
+        delete m_impl;
+        m_impl = nullptr;
+        throw FileAccessError(path, reason);
+    }
+    m_remaining = qMin(m_impl->file.size(), limit);
+}
+
+SequentialFile::~SequentialFile() {
+    delete m_impl;
+}
+
+qint64 SequentialFile::read(char* buffer, qint64 capacity) {
+    const qint64 wanted = qMin(capacity, m_remaining);
+    if (wanted <= 0)
+        return 0;
+    const qint64 got = m_impl->file.read(buffer, wanted);
+    if (got < 0)
+        throw FileAccessError(m_displayPath, m_impl->file.errorString());
+    m_remaining = got == 0 ? 0 : m_remaining - got;
+    return got;
+}
+#endif

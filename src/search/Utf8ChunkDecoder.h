@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+// Decodes UTF-8 that arrives in pieces exactly as DecodeUtf8Lenient decodes the whole: each
+// maximal ill-formed subpart becomes one U+FFFD. Decodes in[0, size) into out (room for size
+// units) and returns the number of units written; consumed tells how many bytes were used.
+// Unless final, a character still incomplete at the end is left unconsumed, to be decoded with
+// the next piece; when final, it becomes one U+FFFD.
+size_t DecodeUtf8Piece(const unsigned char* in, size_t size, bool final, char16_t* out,
+                       size_t& consumed);
