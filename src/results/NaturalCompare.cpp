@@ -80,3 +80,31 @@ int NaturalCompare(QStringView a, QStringView b) {
 int NaturalCompareUpper(QStringView a, QStringView b) {
     return NaturalCompareImpl<false>(a, b);
 }
+
+std::u16string NaturalSortKey(QStringView text) {
+    std::u16string key;
+    key.reserve(size_t(text.size()) + 8);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        if (!IsDigit(c)) {
+            key.push_back(Upper(c)); // never a digit, so it orders against a number as one does
+            ++i;
+            continue;
+        }
+        // A number: a digit, then its count of significant digits, then those digits; so a
+        // shorter number comes first, and file01 has the key of file1.
+        qsizetype end = i;
+        while (end < text.size() && IsDigit(text[end].unicode()))
+            ++end;
+        while (i + 1 < end && text[i] == QLatin1Char('0'))
+            ++i;
+        const quint32 digits = quint32(end - i);
+        key.push_back(u'0');
+        key.push_back(char16_t(digits >> 16));
+        key.push_back(char16_t(digits & 0xFFFF));
+        for (; i < end; ++i)
+            key.push_back(text[i].unicode());
+    }
+    return key;
+}
