@@ -53,6 +53,7 @@ void FileNameListModel::clearRows() {
     m_kept.clear();
     m_kept.shrink_to_fit();
     m_shared.clear();
+    m_paths.clear();
     m_announced = 0;
     endResetModel();
 }
@@ -61,8 +62,8 @@ void FileNameListModel::appendRow(Row&& row, bool announce) {
     const StoredRow* previous = m_rows.empty() ? nullptr : &m_rows.back();
     StoredRow stored;
     stored.name = std::move(row.Name);
-    // Rows of one folder come together: they share one copy of its text.
-    stored.path = previous && previous->path == row.Path ? previous->path : std::move(row.Path);
+    // Rows of one folder mostly come together, which is cheaper to see than to look up.
+    stored.path = previous && previous->path == row.Path ? previous->path : sharedPath(row.Path);
     stored.dateModified = std::move(row.DateModified);
     stored.logFileDate = std::move(row.LogFileDate);
     stored.sizeRaw = row.SizeRaw;
@@ -135,6 +136,11 @@ const QString* FileNameListModel::keptText(int row, ResultColumn column) const {
     return text ? &*text : nullptr;
 }
 
+QString FileNameListModel::sharedPath(const QString& path) {
+    const auto found = m_paths.constFind(path);
+    return found != m_paths.constEnd() ? *found : *m_paths.insert(path);
+}
+
 FileNameListModel::KeptTexts& FileNameListModel::keptTextsOf(StoredRow& row) {
     if (row.kept == 0) {
         m_kept.emplace_back();
@@ -190,7 +196,7 @@ void FileNameListModel::setCellText(int row, ResultColumn column, const QString&
         r.name = text;
         break;
     case ResultColumn::Path:
-        r.path = text;
+        r.path = sharedPath(text);
         break;
     case ResultColumn::Size:
         keep(MadeSize, SizeKBText(r.sizeRaw));

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <QSet>
 #include <array>
 #include <optional>
 #include <vector>
@@ -60,7 +61,7 @@ private:
 
     struct StoredRow {
         QString name;
-        QString path; // the same data as the row before when the folder is the same
+        QString path; // one copy per folder, shared by its rows
         QString dateModified;
         QString logFileDate;
         qint64 sizeRaw = 0;
@@ -72,9 +73,11 @@ private:
     using KeptTexts = std::array<std::optional<QString>, MadeCount>;
 
     KeptTexts& keptTextsOf(StoredRow& row);
+    QString sharedPath(const QString& path);
 
     std::vector<StoredRow> m_rows;
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
+    QSet<QString> m_paths;
     int m_announced = 0; // rows that views know of
 };

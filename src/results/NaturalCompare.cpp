@@ -81,14 +81,23 @@ int NaturalCompareUpper(QStringView a, QStringView b) {
     return NaturalCompareImpl<false>(a, b);
 }
 
-std::u16string NaturalSortKey(QStringView text) {
-    std::u16string key;
-    key.reserve(size_t(text.size()) + 8);
+std::string NaturalSortKey(QStringView text) {
+    std::string key;
+    AppendNaturalSortKey(text, key);
+    return key;
+}
+
+void AppendNaturalSortKey(QStringView text, std::string& key) {
+    // Each code unit as two bytes, high first, so that bytes order as the units do.
+    auto put = [&key](char16_t unit) {
+        key.push_back(char(unit >> 8));
+        key.push_back(char(unit & 0xFF));
+    };
     qsizetype i = 0;
     while (i < text.size()) {
         const char16_t c = text[i].unicode();
         if (!IsDigit(c)) {
-            key.push_back(Upper(c)); // never a digit, so it orders against a number as one does
+            put(Upper(c)); // never a digit, so it orders against a number as one does
             ++i;
             continue;
         }
@@ -100,11 +109,10 @@ std::u16string NaturalSortKey(QStringView text) {
         while (i + 1 < end && text[i] == QLatin1Char('0'))
             ++i;
         const quint32 digits = quint32(end - i);
-        key.push_back(u'0');
-        key.push_back(char16_t(digits >> 16));
-        key.push_back(char16_t(digits & 0xFFFF));
+        put(u'0');
+        put(char16_t(digits >> 16));
+        put(char16_t(digits & 0xFFFF));
         for (; i < end; ++i)
-            key.push_back(text[i].unicode());
+            put(text[i].unicode());
     }
-    return key;
 }

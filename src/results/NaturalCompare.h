@@ -12,7 +12,9 @@ int NaturalCompare(QStringView a, QStringView b);
 // sorting prepares once per text instead of once per comparison.
 int NaturalCompareUpper(QStringView a, QStringView b);
 
-// A key whose plain code-unit order is the natural order: keys of a and b compare as
+// A key whose plain byte order (memcmp) is the natural order: keys of a and b compare as
 // NaturalCompare(a, b) does, equal exactly when it gives 0. Sorting many texts makes each key
 // once and then compares them without any per-character work.
-std::u16string NaturalSortKey(QStringView text);
+std::string NaturalSortKey(QStringView text);
+// The same key, appended to out.
+void AppendNaturalSortKey(QStringView text, std::string& out);

@@ -55,18 +55,49 @@ int Compare(quint64 a, quint64 b) {
 
 // Ranks of texts in natural order: texts that compare equal (Smith and smith) share a rank.
 std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
-    std::vector<std::u16string> keys(texts.size());
-    for (size_t t = 0; t < texts.size(); ++t)
-        keys[t] = NaturalSortKey(texts[t]);
-    std::vector<quint32> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+    // All keys in one buffer: no allocation per text.
+    std::string units;
+    std::vector<size_t> starts(texts.size() + 1);
+    for (size_t t = 0; t < texts.size(); ++t) {
+        starts[t] = units.size();
+        AppendNaturalSortKey(texts[t], units);
+    }
+    starts[texts.size()] = units.size();
+    const std::string_view all(units);
+    auto key = [&](quint32 t) { return all.substr(starts[t], starts[t + 1] - starts[t]); };
+    // Texts often begin alike (tree1.ged, tree2.ged): the eight bytes after what every key
+    // shares decide most comparisons as one number.
+    size_t common = texts.empty() ? 0 : key(0).size();
+    for (quint32 t = 1; t < texts.size() && common > 0; ++t) {
+        const std::string_view k = key(t);
+        size_t same = 0;
+        while (same < common && same < k.size() && k[same] == key(0)[same])
+            ++same;
+        common = same;
+    }
+    struct Prefixed {
+        quint64 prefix;
+        quint32 text;
+    };
+    std::vector<Prefixed> order(texts.size());
+    for (quint32 t = 0; t < texts.size(); ++t) {
+        const std::string_view k = key(t);
+        quint64 prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
+            prefix = prefix << 8 | (common + b < k.size() ? quint8(k[common + b]) : 0);
+        order[t] = {prefix, t};
+    }
+    std::sort(order.begin(), order.end(), [&](const Prefixed& a, const Prefixed& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return key(a.text) < key(b.text);
+    });
     std::vector<quint64> ranks(texts.size());
     quint64 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && keys[order[i - 1]] != keys[order[i]])
+        if (i > 0 && key(order[i - 1].text) != key(order[i].text))
             ++rank;
-        ranks[order[i]] = rank;
+        ranks[order[i].text] = rank;
     }
     return ranks;
 }
@@ -121,6 +152,11 @@ std::vector<int> RowOrder::sortedRows(bool descending) {
     std::vector<Run> runs;
     if (rows > 1)
         runs.push_back({0, order.size()});
+    struct Keyed {
+        quint64 number;
+        int row;
+    };
+    std::vector<Keyed> keyed;
     for (size_t k = 0; k < m_keys.size() && !runs.empty(); ++k) {
         std::vector<int> needed;
         for (const Run& run : runs)
@@ -129,13 +165,18 @@ std::vector<int> RowOrder::sortedRows(bool descending) {
         readKey(k, needed);
         std::vector<Run> tied;
         for (const Run& run : runs) {
-            const auto first = order.begin() + qsizetype(run.begin);
-            const auto last = order.begin() + qsizetype(run.end);
+            // The key's numbers sit beside their rows while sorting, for quick access.
+            const std::vector<quint64>& read = m_read[k];
+            keyed.clear();
+            for (size_t p = run.begin; p < run.end; ++p)
+                keyed.push_back({read[size_t(order[p])], order[p]});
             // Descending negates the comparison as a whole, tie-breaks included.
-            std::sort(first, last, [&](int a, int b) {
-                const int r = compareKey(k, a, b);
+            std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+                const int r = Compare(a.number, b.number);
                 return descending ? r > 0 : r < 0;
             });
+            for (size_t p = run.begin; p < run.end; ++p)
+                order[p] = keyed[p - run.begin].row;
             size_t start = run.begin;
             for (size_t p = run.begin + 1; p <= run.end; ++p) {
                 if (p < run.end && compareKey(k, order[start], order[p]) == 0)
@@ -195,6 +236,10 @@ void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& row
                     byNumber.insert(number, distinct.add(m_model.cellText(r, column, m_locale)));
             textOfRow[i] = found.value();
         }
+    } else if (column == ResultColumn::Name) {
+        // Names are nearly all different: looking for equal ones would not pay.
+        for (size_t i = 0; i < rows.size(); ++i)
+            textOfRow[i] = distinct.add(m_model.cellText(rows[i], column, m_locale));
     } else {
         // Rows share text data (a folder's rows share its path): one look-up per shared copy.
         QHash<QPair<const QChar*, qsizetype>, quint32> byData;
