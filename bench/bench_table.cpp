@@ -118,10 +118,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = 200000;
     {
-        const std::vector<FoundFile> files = RealisticRows(rows);
-        FileNameList list;
+        // The table's whole heap, texts included: the rows it was given are gone afterwards.
         const double before = HeapInUse();
+        std::vector<FoundFile> files = RealisticRows(rows);
+        FileNameList list;
         const Clocks append = Fill(list, files);
+        files = {};
         const double after = HeapInUse();
         std::printf("append %d rows in bulk mode: %.3f s (cpu %.3f s); table heap %.0f bytes/row\n",
                     rows, append.wall, append.cpu, (after - before) / rows);
