@@ -88,10 +88,15 @@ std::string NaturalSortKey(QStringView text) {
 }
 
 void AppendNaturalSortKey(QStringView text, std::string& key) {
+    // Room for the longest key first: two bytes a unit, and six more for each number, of which
+    // there is at most one for every two units.
+    const size_t start = key.size();
+    key.resize(start + 5 * size_t(text.size()) + 6);
+    char* out = key.data() + start;
     // Each code unit as two bytes, high first, so that bytes order as the units do.
-    auto put = [&key](char16_t unit) {
-        key.push_back(char(unit >> 8));
-        key.push_back(char(unit & 0xFF));
+    auto put = [&out](char16_t unit) {
+        *out++ = char(unit >> 8);
+        *out++ = char(unit & 0xFF);
     };
     qsizetype i = 0;
     while (i < text.size()) {
@@ -115,4 +120,5 @@ void AppendNaturalSortKey(QStringView text, std::string& key) {
         for (; i < end; ++i)
             put(text[i].unicode());
     }
+    key.resize(size_t(out - key.data()));
 }
