@@ -1,16 +1,12 @@
 #include "FileNameList.h"
 
 #include "NativeFile.h"
-#include "NaturalCompare.h"
 #include "SortKeys.h"
 
 #include <vector>
 
 FileNameList::FileNameList(QObject* parent) : QObject(parent), m_selection(&m_model) {
     m_marks[size_t(ColumnIndex(ResultColumn::Path))] = SortMark::Ascend; // shown, not applied
-    m_numberLocaleSource = QLocale();
-    m_numberLocale = m_numberLocaleSource;
-    m_numberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_focusNotice.setSingleShot(true);
     m_focusNotice.setInterval(kFocusNoticeDelayMs);
     connect(&m_focusNotice, &QTimer::timeout, this, &FileNameList::FileNameListItemFocused);
@@ -25,10 +21,8 @@ void FileNameList::clearRows() {
 }
 
 void FileNameList::enterBulkUpdate() {
-    if (m_bulkCount++ == 0) {
-        refreshNumberLocale();
+    if (m_bulkCount++ == 0)
         Q_EMIT bulkUpdateEntered();
-    }
 }
 
 void FileNameList::leaveBulkUpdate() {
@@ -40,20 +34,8 @@ void FileNameList::leaveBulkUpdate() {
     }
 }
 
-void FileNameList::refreshNumberLocale() {
-    const QLocale current;
-    if (current != m_numberLocaleSource) {
-        m_numberLocaleSource = current;
-        m_numberLocale = current;
-        m_numberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
-    }
-}
-
 void FileNameList::AddResultRow(const FoundFile& file) {
-    // The locale is looked up once per bulk of rows, not for each of them.
-    if (m_bulkCount == 0)
-        refreshNumberLocale();
-    m_model.appendRow(RowFromFoundFile(file, m_numberLocale), m_bulkCount == 0);
+    m_model.appendRow(RowFromFoundFile(file), m_bulkCount == 0);
 }
 
 void FileNameList::AddResultRows(std::vector<FileNameListModel::Row>&& rows) {
@@ -113,21 +95,7 @@ void FileNameList::FileNameListDblClick() {
 }
 
 int FileNameList::FileNameListCompareItems(int item1, int item2) const {
-    int result = 0;
-    for (const SortKey& key : SortKeysFor(m_sortColumn)) {
-        const QString& a = cellText(item1, key.column);
-        const QString& b = cellText(item2, key.column);
-        if (key.kind == KeyKind::Natural) {
-            result = NaturalCompare(a, b);
-        } else {
-            const QLocale locale;
-            const double x = RawCellNumber(a, locale), y = RawCellNumber(b, locale);
-            result = x < y ? -1 : (x > y ? 1 : 0);
-        }
-        if (result != 0)
-            break;
-    }
-    return result;
+    return RowOrder(m_model, m_sortColumn).compare(item1, item2);
 }
 
 void FileNameList::headerClick(int column) {
@@ -141,17 +109,8 @@ void FileNameList::headerClick(int column) {
     Q_EMIT sortMarksChanged();
 
     enterBulkUpdate();
-    // The same comparison as FileNameListCompareItems, with every key read once per sort.
-    const std::vector<SortKey> keys = SortKeysFor(m_sortColumn);
-    SortKeyCache cache(m_model);
-    const bool descending = mark == SortMark::Descend;
-    m_model.reorder([&](int a, int b) {
-        int r = 0;
-        for (const SortKey& key : keys)
-            if ((r = cache.compare(a, b, key)) != 0)
-                break;
-        return descending ? r > 0 : r < 0;
-    });
+    // The comparison of FileNameListCompareItems, with every key read once for the sort.
+    m_model.reorder(RowOrder(m_model, m_sortColumn).sortedRows(mark == SortMark::Descend));
     FileNameListSortEnd();
     leaveBulkUpdate();
 }

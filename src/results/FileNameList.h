@@ -4,7 +4,6 @@
 #include "ResultColumns.h"
 
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -52,9 +51,7 @@ public:
     void focusRow(std::optional<int> row);
     std::optional<int> focusedRow() const;
     int rowCount() const { return m_model.storedRowCount(); }
-    const QString& cellText(int row, ResultColumn column) const {
-        return m_model.cellText(row, column);
-    }
+    QString cellText(int row, ResultColumn column) const { return m_model.cellText(row, column); }
     void setCellText(int row, ResultColumn column, const QString& text);
     // Rows are addressed by their position in the current order.
     int position(int row) const { return row; }
@@ -80,13 +77,10 @@ Q_SIGNALS:
 
 private:
     void FileNameListSortEnd();
-    void refreshNumberLocale();
 
     FileNameListModel m_model;
     QItemSelectionModel m_selection;
     QTimer m_focusNotice;
-    QLocale m_numberLocale;
-    QLocale m_numberLocaleSource = QLocale::c();
     FileActionsTarget* m_target = nullptr;
     RowViewport* m_viewport = nullptr;
     int m_bulkCount = 0;

@@ -1,9 +1,8 @@
 #include "FileNameListModel.h"
 
 #include "NumberText.h"
-
-#include <algorithm>
-#include <numeric>
+#include "RawNumbers.h"
+#include "SizeText.h"
 
 FileNameListModel::FileNameListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -21,7 +20,7 @@ QVariant FileNameListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return m_rows[size_t(index.row())][size_t(index.column())];
+        return cellText(index.row(), ResultColumn(index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ResultColumnLayouts()[size_t(index.column())].alignment |
                                    Qt::AlignVCenter);
@@ -51,12 +50,37 @@ void FileNameListModel::clearRows() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+    m_shared.clear();
+    m_paths.clear();
     m_announced = 0;
     endResetModel();
 }
 
-void FileNameListModel::appendRow(Row row, bool announce) {
-    m_rows.push_back(std::move(row));
+void FileNameListModel::appendRow(Row&& row, bool announce) {
+    const StoredRow* previous = m_rows.empty() ? nullptr : &m_rows.back();
+    StoredRow stored;
+    stored.name = std::move(row.Name);
+    // Rows of one folder mostly come together, which is cheaper to see than to look up.
+    stored.path = previous && previous->path == row.Path ? previous->path : sharedPath(row.Path);
+    stored.dateModified = std::move(row.DateModified);
+    stored.logFileDate = std::move(row.LogFileDate);
+    stored.sizeRaw = row.SizeRaw;
+    stored.dateModifiedRaw = row.DateModifiedRaw;
+    stored.logFileDateRaw = row.LogFileDateRaw;
+    const std::array<const QString*, 5> shared = {&row.Type, &row.Program, &row.Dest, &row.Char,
+                                                  &row.BOM};
+    for (size_t k = 0; k < shared.size(); ++k) {
+        // Neighbouring rows mostly agree, which is cheaper to see than to look up.
+        if (previous && m_shared.text(previous->shared[k]) == *shared[k])
+            stored.shared[k] = previous->shared[k];
+        else
+            stored.shared[k] = m_shared.intern(*shared[k]);
+    }
+    if (row.Size)
+        keptTextsOf(stored)[MadeSize] = std::move(*row.Size);
+    m_rows.push_back(std::move(stored));
     if (announce)
         announcePendingRows();
 }
@@ -70,24 +94,151 @@ void FileNameListModel::announcePendingRows() {
     endInsertRows();
 }
 
-const QString& FileNameListModel::cellText(int row, ResultColumn column) const {
-    return m_rows[size_t(row)][size_t(ColumnIndex(column))];
+std::optional<FileNameListModel::MadeCell> FileNameListModel::madeCellOf(ResultColumn column) {
+    switch (column) {
+    case ResultColumn::Size:
+        return MadeSize;
+    case ResultColumn::SizeRaw:
+        return MadeSizeRaw;
+    case ResultColumn::DateModifiedRaw:
+        return MadeDateModifiedRaw;
+    case ResultColumn::LogFileDateRaw:
+        return MadeLogFileDateRaw;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool FileNameListModel::isShared(ResultColumn column) {
+    return sharedSlotOf(column) >= 0;
+}
+
+int FileNameListModel::sharedSlotOf(ResultColumn column) {
+    const int c = ColumnIndex(column);
+    return c >= ColumnIndex(ResultColumn::Type) ? c - ColumnIndex(ResultColumn::Type) : -1;
+}
+
+quint32 FileNameListModel::sharedTextId(int row, ResultColumn column) const {
+    return m_rows[size_t(row)].shared[size_t(sharedSlotOf(column))];
+}
+
+double FileNameListModel::dateRaw(int row, ResultColumn column) const {
+    const StoredRow& r = m_rows[size_t(row)];
+    return column == ResultColumn::LogFileDateRaw ? r.logFileDateRaw : r.dateModifiedRaw;
+}
+
+const QString* FileNameListModel::keptText(int row, ResultColumn column) const {
+    const StoredRow& r = m_rows[size_t(row)];
+    const std::optional<MadeCell> made = madeCellOf(column);
+    if (!made || r.kept == 0)
+        return nullptr;
+    const std::optional<QString>& text = m_kept[r.kept - 1][*made];
+    return text ? &*text : nullptr;
+}
+
+QString FileNameListModel::sharedPath(const QString& path) {
+    const auto found = m_paths.constFind(path);
+    return found != m_paths.constEnd() ? *found : *m_paths.insert(path);
+}
+
+FileNameListModel::KeptTexts& FileNameListModel::keptTextsOf(StoredRow& row) {
+    if (row.kept == 0) {
+        m_kept.emplace_back();
+        row.kept = quint32(m_kept.size());
+    }
+    return m_kept[row.kept - 1];
+}
+
+QString FileNameListModel::cellText(int row, ResultColumn column) const {
+    return cellText(row, column, QLocale());
+}
+
+QString FileNameListModel::cellText(int row, ResultColumn column, const QLocale& locale) const {
+    if (const QString* kept = keptText(row, column))
+        return *kept;
+    const StoredRow& r = m_rows[size_t(row)];
+    switch (column) {
+    case ResultColumn::Name:
+        return r.name;
+    case ResultColumn::Path:
+        return r.path;
+    case ResultColumn::Size:
+        return SizeKBText(r.sizeRaw);
+    case ResultColumn::SizeRaw:
+        return PlainNumberText(r.sizeRaw);
+    case ResultColumn::DateModified:
+        return r.dateModified;
+    case ResultColumn::DateModifiedRaw:
+        return GeneralNumberText(r.dateModifiedRaw, locale);
+    case ResultColumn::LogFileDate:
+        return r.logFileDate;
+    case ResultColumn::LogFileDateRaw:
+        return GeneralNumberText(r.logFileDateRaw, locale);
+    default:
+        return m_shared.text(sharedTextId(row, column));
+    }
 }
 
 void FileNameListModel::setCellText(int row, ResultColumn column, const QString& text) {
-    m_rows[size_t(row)][size_t(ColumnIndex(column))] = text;
+    StoredRow& r = m_rows[size_t(row)];
+    const QLocale locale;
+    // A made cell keeps a text only when its number would not give that text back.
+    auto keep = [&](MadeCell cell, const QString& made) {
+        if (text == made) {
+            if (r.kept != 0)
+                m_kept[r.kept - 1][cell].reset();
+        } else {
+            keptTextsOf(r)[cell] = text;
+        }
+    };
+    switch (column) {
+    case ResultColumn::Name:
+        r.name = text;
+        break;
+    case ResultColumn::Path:
+        r.path = sharedPath(text);
+        break;
+    case ResultColumn::Size:
+        keep(MadeSize, SizeKBText(r.sizeRaw));
+        break;
+    case ResultColumn::SizeRaw: {
+        // The size text stays as it was; it no longer follows from the new count.
+        if (!keptText(row, ResultColumn::Size))
+            keptTextsOf(r)[MadeSize] = SizeKBText(r.sizeRaw);
+        r.sizeRaw = RawCellCount(text, locale);
+        keep(MadeSizeRaw, PlainNumberText(r.sizeRaw));
+        if (*keptText(row, ResultColumn::Size) == SizeKBText(r.sizeRaw))
+            m_kept[r.kept - 1][MadeSize].reset();
+        break;
+    }
+    case ResultColumn::DateModified:
+        r.dateModified = text;
+        break;
+    case ResultColumn::DateModifiedRaw:
+        r.dateModifiedRaw = RawCellNumber(text, locale);
+        keep(MadeDateModifiedRaw, GeneralNumberText(r.dateModifiedRaw, locale));
+        break;
+    case ResultColumn::LogFileDate:
+        r.logFileDate = text;
+        break;
+    case ResultColumn::LogFileDateRaw:
+        r.logFileDateRaw = RawCellNumber(text, locale);
+        keep(MadeLogFileDateRaw, GeneralNumberText(r.logFileDateRaw, locale));
+        break;
+    default:
+        r.shared[size_t(sharedSlotOf(column))] = m_shared.intern(text);
+        break;
+    }
     if (row < m_announced) {
         const QModelIndex cell = index(row, ColumnIndex(column));
         Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
     }
 }
 
-void FileNameListModel::reorder(const std::function<bool(int, int)>& lessThan) {
+void FileNameListModel::reorder(const std::vector<int>& order) {
     announcePendingRows();
     const int n = storedRowCount();
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), lessThan);
+    Q_ASSERT(int(order.size()) == n);
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Rows move along the cycles of the permutation, in place: no second copy of the table.
@@ -99,7 +250,7 @@ void FileNameListModel::reorder(const std::function<bool(int, int)>& lessThan) {
         if (placed[size_t(start)])
             continue;
         // Position start receives row order[start], whose place receives order[that], ...
-        Row carried = std::move(m_rows[size_t(start)]);
+        StoredRow carried = std::move(m_rows[size_t(start)]);
         int p = start;
         while (order[size_t(p)] != start) {
             m_rows[size_t(p)] = std::move(m_rows[size_t(order[size_t(p)])]);
@@ -116,14 +267,4 @@ void FileNameListModel::reorder(const std::function<bool(int, int)>& lessThan) {
         after << index(newPosition[size_t(old.row())], old.column());
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-FileNameListModel::Row RowFromFoundFile(const FoundFile& f, const QLocale& locale) {
-    return {f.Name,         f.Path,
-            f.Size,         PlainNumberText(f.SizeRaw),
-            f.DateModified, GeneralNumberText(f.DateModifiedRaw, locale),
-            f.LogFileDate,  GeneralNumberText(f.LogFileDateRaw, locale),
-            f.Type,         f.Program,
-            f.Dest,         f.Char,
-            f.BOM};
 }

@@ -1,21 +1,25 @@
 #pragma once
 
-#include "FoundFile.h"
 #include "ResultColumns.h"
+#include "ResultRow.h"
+#include "TextPool.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <QSet>
 #include <array>
-#include <functional>
+#include <optional>
 #include <vector>
 
-// The rows of the result table: thirteen cell texts each and nothing else. Rows appended while
-// publishing is held back are kept but announced to views only when release() is called, so a
-// bulk of rows costs one insertion, not one per row.
+// The rows of the result table. A row keeps its texts and, for the size and the two dates, the
+// numbers behind them; the raw cells' texts and the size text are made from those numbers when
+// asked. Texts that many rows share are kept once. Rows appended while publishing is held back
+// are kept but announced to views only when announcePendingRows() is called, so a bulk of rows
+// costs one insertion, not one per row.
 class FileNameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Row = std::array<QString, kResultColumnCount>;
+    using Row = ResultRow;
 
     explicit FileNameListModel(QObject* parent = nullptr);
 
@@ -26,20 +30,54 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void clearRows();
-    void appendRow(Row row, bool announce);
+    void appendRow(Row&& row, bool announce);
     void announcePendingRows();
     int storedRowCount() const { return int(m_rows.size()); }
 
-    const QString& cellText(int row, ResultColumn column) const;
+    // Number texts use the decimal separator of the given locale (by default the current one).
+    QString cellText(int row, ResultColumn column) const;
+    QString cellText(int row, ResultColumn column, const QLocale& locale) const;
+    // A raw cell's number follows its new text.
     void setCellText(int row, ResultColumn column, const QString& text);
 
-    // Reorders the rows by lessThan over row indexes; views keep their current row.
-    void reorder(const std::function<bool(int, int)>& lessThan);
+    // What the sort reads: the numbers behind the raw cells, a raw cell's text when it was set
+    // to one its number would not give back (else null), and the shared texts by their number.
+    qint64 sizeRaw(int row) const { return m_rows[size_t(row)].sizeRaw; }
+    double dateRaw(int row, ResultColumn column) const;
+    const QString* keptText(int row, ResultColumn column) const;
+    static bool isShared(ResultColumn column);
+    quint32 sharedTextId(int row, ResultColumn column) const;
+    const TextPool& sharedTexts() const { return m_shared; }
+
+    // Puts the rows in the given order (order[p] is the row that comes to position p); views
+    // keep their current row.
+    void reorder(const std::vector<int>& order);
 
 private:
-    std::vector<Row> m_rows;
+    // The cells made from numbers, each of which may instead hold a text it was set to.
+    enum MadeCell { MadeSize, MadeSizeRaw, MadeDateModifiedRaw, MadeLogFileDateRaw, MadeCount };
+    static std::optional<MadeCell> madeCellOf(ResultColumn column);
+    static int sharedSlotOf(ResultColumn column);
+
+    struct StoredRow {
+        QString name;
+        QString path; // one copy per folder, shared by its rows
+        QString dateModified;
+        QString logFileDate;
+        qint64 sizeRaw = 0;
+        double dateModifiedRaw = 0;
+        double logFileDateRaw = 0;
+        std::array<quint32, 5> shared{}; // Type, Program, Dest, Char, BOM in m_shared
+        quint32 kept = 0;                // 1 + index into m_kept when a made cell holds a set text
+    };
+    using KeptTexts = std::array<std::optional<QString>, MadeCount>;
+
+    KeptTexts& keptTextsOf(StoredRow& row);
+    QString sharedPath(const QString& path);
+
+    std::vector<StoredRow> m_rows;
+    std::vector<KeptTexts> m_kept;
+    TextPool m_shared;
+    QSet<QString> m_paths;
     int m_announced = 0; // rows that views know of
 };
-
-// The cell texts of a found file; number texts use the locale's decimal separator.
-FileNameListModel::Row RowFromFoundFile(const FoundFile& file, const QLocale& locale = QLocale());

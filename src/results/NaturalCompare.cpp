@@ -80,3 +80,45 @@ int NaturalCompare(QStringView a, QStringView b) {
 int NaturalCompareUpper(QStringView a, QStringView b) {
     return NaturalCompareImpl<false>(a, b);
 }
+
+std::string NaturalSortKey(QStringView text) {
+    std::string key;
+    AppendNaturalSortKey(text, key);
+    return key;
+}
+
+void AppendNaturalSortKey(QStringView text, std::string& key) {
+    // Room for the longest key first: two bytes a unit, and six more for each number, of which
+    // there is at most one for every two units.
+    const size_t start = key.size();
+    key.resize(start + 5 * size_t(text.size()) + 6);
+    char* out = key.data() + start;
+    // Each code unit as two bytes, high first, so that bytes order as the units do.
+    auto put = [&out](char16_t unit) {
+        *out++ = char(unit >> 8);
+        *out++ = char(unit & 0xFF);
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        if (!IsDigit(c)) {
+            put(Upper(c)); // never a digit, so it orders against a number as one does
+            ++i;
+            continue;
+        }
+        // A number: a digit, then its count of significant digits, then those digits; so a
+        // shorter number comes first, and file01 has the key of file1.
+        qsizetype end = i;
+        while (end < text.size() && IsDigit(text[end].unicode()))
+            ++end;
+        while (i + 1 < end && text[i] == QLatin1Char('0'))
+            ++i;
+        const quint32 digits = quint32(end - i);
+        put(u'0');
+        put(char16_t(digits >> 16));
+        put(char16_t(digits & 0xFFFF));
+        for (; i < end; ++i)
+            put(text[i].unicode());
+    }
+    key.resize(size_t(out - key.data()));
+}

@@ -1,11 +1,11 @@
 #include "SortKeys.h"
 
 #include "NaturalCompare.h"
-#include "TextHelpers.h"
+#include "RawNumbers.h"
 
 #include <QHash>
-#include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 std::vector<SortKey> SortKeysFor(int sortColumn) {
@@ -48,75 +48,211 @@ std::vector<SortKey> SortKeysFor(int sortColumn) {
     return keys;
 }
 
-double RawCellNumber(const QString& text, const QLocale& locale) {
-    // The raw cells hold plain digits and at most the locale's decimal separator: read them in
-    // C form, which is many times quicker than the locale's own parser.
-    bool ok = false;
-    const QString point = locale.decimalPoint();
-    double value = point == QLatin1String(".") || !text.contains(point)
-                       ? QStringView(text).toDouble(&ok)
-                       : QString(text).replace(point, QStringLiteral(".")).toDouble(&ok);
-    if (!ok)
-        value = locale.toDouble(text, &ok);
-    return ok ? value : 0;
-}
-
-int SortKeyCache::compare(int row1, int row2, const SortKey& key) {
-    if (key.kind == KeyKind::Numeric) {
-        const std::vector<double>& n = numbers(key.column);
-        const double a = n[size_t(row1)], b = n[size_t(row2)];
-        return a < b ? -1 : (a > b ? 1 : 0);
-    }
-    const std::vector<int>& r = ranks(key.column);
-    const int a = r[size_t(row1)], b = r[size_t(row2)];
+namespace {
+int Compare(quint64 a, quint64 b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-const std::vector<double>& SortKeyCache::numbers(ResultColumn column) {
-    auto& slot = m_numbers[size_t(ColumnIndex(column))];
-    if (!slot) {
-        const QLocale locale;
-        std::vector<double> values(size_t(m_model.storedRowCount()));
-        for (size_t r = 0; r < values.size(); ++r)
-            values[r] = RawCellNumber(m_model.cellText(int(r), column), locale);
-        slot = std::move(values);
+// Ranks of texts in natural order: texts that compare equal (Smith and smith) share a rank.
+std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
+    // All keys in one buffer: no allocation per text.
+    std::string units;
+    std::vector<size_t> starts(texts.size() + 1);
+    for (size_t t = 0; t < texts.size(); ++t) {
+        starts[t] = units.size();
+        AppendNaturalSortKey(texts[t], units);
     }
-    return *slot;
+    starts[texts.size()] = units.size();
+    const std::string_view all(units);
+    auto key = [&](quint32 t) { return all.substr(starts[t], starts[t + 1] - starts[t]); };
+    // Texts often begin alike (tree1.ged, tree2.ged): the eight bytes after what every key
+    // shares decide most comparisons as one number.
+    size_t common = texts.empty() ? 0 : key(0).size();
+    for (quint32 t = 1; t < texts.size() && common > 0; ++t) {
+        const std::string_view k = key(t);
+        size_t same = 0;
+        while (same < common && same < k.size() && k[same] == key(0)[same])
+            ++same;
+        common = same;
+    }
+    struct Prefixed {
+        quint64 prefix;
+        quint32 text;
+    };
+    std::vector<Prefixed> order(texts.size());
+    for (quint32 t = 0; t < texts.size(); ++t) {
+        const std::string_view k = key(t);
+        quint64 prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
+            prefix = prefix << 8 | (common + b < k.size() ? quint8(k[common + b]) : 0);
+        order[t] = {prefix, t};
+    }
+    std::sort(order.begin(), order.end(), [&](const Prefixed& a, const Prefixed& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return key(a.text) < key(b.text);
+    });
+    std::vector<quint64> ranks(texts.size());
+    quint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && key(order[i - 1].text) != key(order[i].text))
+            ++rank;
+        ranks[order[i].text] = rank;
+    }
+    return ranks;
 }
 
-const std::vector<int>& SortKeyCache::ranks(ResultColumn column) {
-    auto& slot = m_ranks[size_t(ColumnIndex(column))];
-    if (slot)
-        return *slot;
-    // Distinct texts are ordered once; rows then compare as whole numbers (texts that
-    // compare equal, such as Smith and smith, share a rank).
+// Each distinct text once, and for every row the number of its text among them.
+struct DistinctTexts {
+    std::vector<QString> texts;
+
+    quint32 add(const QString& text) {
+        texts.push_back(text);
+        return quint32(texts.size() - 1);
+    }
+};
+
+struct Run {
+    size_t begin, end;
+};
+} // namespace
+
+RowOrder::RowOrder(const FileNameListModel& model, int sortColumn, const QLocale& locale)
+    : m_model(model), m_locale(locale), m_keys(SortKeysFor(sortColumn)) {}
+
+int RowOrder::compare(int row1, int row2) const {
+    int result = 0;
+    for (size_t k = 0; k < m_keys.size() && result == 0; ++k)
+        result = compareKey(k, row1, row2);
+    return result;
+}
+
+int RowOrder::compareKey(size_t k, int row1, int row2) const {
+    if (k < m_read.size() && !m_read[k].empty())
+        return Compare(m_read[k][size_t(row1)], m_read[k][size_t(row2)]);
+    const SortKey& key = m_keys[k];
+    if (key.kind == KeyKind::Numeric)
+        return Compare(numericKey(key.column, row1), numericKey(key.column, row2));
+    return NaturalCompare(m_model.cellText(row1, key.column, m_locale),
+                          m_model.cellText(row2, key.column, m_locale));
+}
+
+quint64 RowOrder::numericKey(ResultColumn column, int row) const {
+    if (column == ResultColumn::SizeRaw)
+        return OrderKey(m_model.sizeRaw(row));
+    return OrderKey(m_model.dateRaw(row, column));
+}
+
+std::vector<int> RowOrder::sortedRows(bool descending) {
     const int rows = m_model.storedRowCount();
-    std::vector<int> distinctOf(static_cast<size_t>(rows));
-    QHash<QString, int> seen;
-    std::vector<const QString*> distinct;
-    for (int r = 0; r < rows; ++r) {
-        const QString& text = m_model.cellText(r, column);
-        auto it = seen.constFind(text);
-        if (it == seen.constEnd()) {
-            it = seen.insert(text, int(distinct.size()));
-            distinct.push_back(&text);
-        }
-        distinctOf[size_t(r)] = it.value();
-    }
-    std::vector<int> order(distinct.size());
+    std::vector<int> order(static_cast<size_t>(rows));
     std::iota(order.begin(), order.end(), 0);
-    auto text = [&](int d) -> const QString& { return *distinct[size_t(d)]; };
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return NaturalCompare(text(a), text(b)) < 0; });
-    std::vector<int> rankOfDistinct(distinct.size());
-    int rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && NaturalCompare(text(order[i - 1]), text(order[i])) != 0)
-            ++rank;
-        rankOfDistinct[size_t(order[i])] = rank;
+    m_read.assign(m_keys.size(), {});
+    // Runs of rows that every key so far finds equal; at first, all rows.
+    std::vector<Run> runs;
+    if (rows > 1)
+        runs.push_back({0, order.size()});
+    struct Keyed {
+        quint64 number;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    for (size_t k = 0; k < m_keys.size() && !runs.empty(); ++k) {
+        std::vector<int> needed;
+        for (const Run& run : runs)
+            needed.insert(needed.end(), order.begin() + qsizetype(run.begin),
+                          order.begin() + qsizetype(run.end));
+        readKey(k, needed);
+        std::vector<Run> tied;
+        for (const Run& run : runs) {
+            // The key's numbers sit beside their rows while sorting, for quick access.
+            const std::vector<quint64>& read = m_read[k];
+            keyed.clear();
+            for (size_t p = run.begin; p < run.end; ++p)
+                keyed.push_back({read[size_t(order[p])], order[p]});
+            // Descending negates the comparison as a whole, tie-breaks included.
+            std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+                const int r = Compare(a.number, b.number);
+                return descending ? r > 0 : r < 0;
+            });
+            for (size_t p = run.begin; p < run.end; ++p)
+                order[p] = keyed[p - run.begin].row;
+            size_t start = run.begin;
+            for (size_t p = run.begin + 1; p <= run.end; ++p) {
+                if (p < run.end && compareKey(k, order[start], order[p]) == 0)
+                    continue;
+                if (p - start > 1)
+                    tied.push_back({start, p});
+                start = p;
+            }
+        }
+        runs = std::move(tied);
     }
-    for (int& d : distinctOf)
-        d = rankOfDistinct[size_t(d)];
-    slot = std::move(distinctOf);
-    return *slot;
+    m_read.clear();
+    return order;
+}
+
+void RowOrder::readKey(size_t k, const std::vector<int>& rows) {
+    std::vector<quint64>& into = m_read[k];
+    into.assign(size_t(m_model.storedRowCount()), 0);
+    const SortKey& key = m_keys[k];
+    if (key.kind == KeyKind::Natural) {
+        readNaturalRanks(key.column, rows, into);
+        return;
+    }
+    for (const int r : rows)
+        into[size_t(r)] = numericKey(key.column, r);
+}
+
+void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& rows,
+                                std::vector<quint64>& into) const {
+    if (FileNameListModel::isShared(column)) {
+        // The shared texts are few: rank them, not the rows.
+        const TextPool& pool = m_model.sharedTexts();
+        std::vector<QString> texts(pool.size());
+        for (quint32 id = 0; id < pool.size(); ++id)
+            texts[id] = pool.text(id);
+        const std::vector<quint64> rankOfText = RanksOf(texts);
+        for (const int r : rows)
+            into[size_t(r)] = rankOfText[m_model.sharedTextId(r, column)];
+        return;
+    }
+    DistinctTexts distinct;
+    std::vector<quint32> textOfRow(rows.size());
+    if (column == ResultColumn::SizeRaw || column == ResultColumn::DateModifiedRaw ||
+        column == ResultColumn::LogFileDateRaw) {
+        // Rows of equal numbers have equal texts, made once; a text set by hand stands alone.
+        QHash<quint64, quint32> byNumber;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int r = rows[i];
+            if (const QString* kept = m_model.keptText(r, column)) {
+                textOfRow[i] = distinct.add(*kept);
+                continue;
+            }
+            const quint64 number = numericKey(column, r);
+            auto found = byNumber.constFind(number);
+            if (found == byNumber.constEnd())
+                found =
+                    byNumber.insert(number, distinct.add(m_model.cellText(r, column, m_locale)));
+            textOfRow[i] = found.value();
+        }
+    } else if (column == ResultColumn::Name) {
+        // Names are nearly all different: looking for equal ones would not pay.
+        for (size_t i = 0; i < rows.size(); ++i)
+            textOfRow[i] = distinct.add(m_model.cellText(rows[i], column, m_locale));
+    } else {
+        // Rows share text data (a folder's rows share its path): one look-up per shared copy.
+        QHash<QPair<const QChar*, qsizetype>, quint32> byData;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QString text = m_model.cellText(rows[i], column, m_locale);
+            const QPair<const QChar*, qsizetype> data(text.constData(), text.size());
+            auto found = byData.constFind(data);
+            if (found == byData.constEnd())
+                found = byData.insert(data, distinct.add(text));
+            textOfRow[i] = found.value();
+        }
+    }
+    const std::vector<quint64> rankOfText = RanksOf(distinct.texts);
+    for (size_t i = 0; i < rows.size(); ++i)
+        into[size_t(rows[i])] = rankOfText[textOfRow[i]];
 }

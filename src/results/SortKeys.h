@@ -4,7 +4,6 @@
 #include "ResultColumns.h"
 
 #include <QLocale>
-#include <optional>
 #include <vector>
 
 enum class KeyKind { Natural, Numeric };
@@ -17,25 +16,32 @@ struct SortKey {
 // The keys a sort by column compares, in order, ending with the "Name" and "Path" tie-breaks.
 std::vector<SortKey> SortKeysFor(int sortColumn);
 
-// The number a raw cell stands for: the default locale's form, else the plain C form.
-double RawCellNumber(const QString& text, const QLocale& locale = QLocale());
-
-// Keys read once per sort and kept for its comparisons: the numbers of raw cells, and for
-// natural keys a rank per row (rows whose texts compare equal share a rank). Each column's
-// keys are made the first time a comparison needs them.
-class SortKeyCache {
+// The order of the rows under one sort column. FileNameListCompareItems asks it about two rows
+// and a header click has it order them all: both compare key by key with compareKey(). The
+// sort orders the rows by the first key, then each run of rows still equal by the next key,
+// and so on; before each key it reads that key once for the rows that still need it, as a
+// number whose order is the key's order (for natural keys, the rank of the text), so a tie-break
+// costs nothing where no two rows tie.
+class RowOrder {
 public:
-    explicit SortKeyCache(const FileNameListModel& model) : m_model(model) {}
+    RowOrder(const FileNameListModel& model, int sortColumn, const QLocale& locale = QLocale());
 
-    int compare(int row1, int row2, const SortKey& key);
+    // -1, 0 or 1, as row1 comes before, with or after row2 in ascending order.
+    int compare(int row1, int row2) const;
+
+    // Every row, in ascending order or, with the comparison negated as a whole, descending.
+    std::vector<int> sortedRows(bool descending);
 
 private:
-    const std::vector<int>& ranks(ResultColumn column);
-    const std::vector<double>& numbers(ResultColumn column);
+    int compareKey(size_t key, int row1, int row2) const;
+    quint64 numericKey(ResultColumn column, int row) const;
+    // Fills m_read[key] for the given rows.
+    void readKey(size_t key, const std::vector<int>& rows);
+    void readNaturalRanks(ResultColumn column, const std::vector<int>& rows,
+                          std::vector<quint64>& into) const;
 
     const FileNameListModel& m_model;
-    std::vector<std::optional<std::vector<int>>> m_ranks =
-        std::vector<std::optional<std::vector<int>>>(kResultColumnCount);
-    std::vector<std::optional<std::vector<double>>> m_numbers =
-        std::vector<std::optional<std::vector<double>>>(kResultColumnCount);
+    QLocale m_locale;
+    std::vector<SortKey> m_keys;
+    std::vector<std::vector<quint64>> m_read; // per key, per row; only while sortedRows() runs
 };

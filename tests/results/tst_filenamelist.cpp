@@ -78,6 +78,17 @@ private Q_SLOTS:
     void setCellTextKeepsPlace();
     void sortAgreesWithCompareItems_data();
     void sortAgreesWithCompareItems();
+    void sizesBeyondDoublePrecision();
+    void datesAsTheirTextsReadBack_data();
+    void datesAsTheirTextsReadBack();
+    void numbersOutliveALocaleChange();
+    void typeRuleComparesLogTextsNaturally_data();
+    void typeRuleComparesLogTextsNaturally();
+    void setLogDateMovesItsNumber_data();
+    void setLogDateMovesItsNumber();
+    void cellsMadeFromNumbers_data();
+    void cellsMadeFromNumbers();
+    void sharedTextsChangeOneRowOnly();
 
 private:
     std::unique_ptr<FileNameList> m_list;
@@ -395,6 +406,163 @@ void TestFileNameList::sortAgreesWithCompareItems() {
                      qPrintable(QStringLiteral("rows %1 and %2").arg(r).arg(r + 1)));
         }
     }
+}
+
+void TestFileNameList::sizesBeyondDoublePrecision() {
+    // 2^53 and 2^53 + 1 are one number as doubles; the byte counts still differ.
+    const qint64 big = qint64(1) << 53;
+    m_list->AddResultRow(File("a", "/", big + 1));
+    m_list->AddResultRow(File("b", "/", big));
+    m_list->headerClick(ColumnIndex(ResultColumn::Size));
+    QCOMPARE(Names(*m_list), (QStringList{"b", "a"}));
+    QCOMPARE(m_list->cellText(0, ResultColumn::SizeRaw), QStringLiteral("9007199254740992"));
+    QCOMPARE(m_list->FileNameListCompareItems(0, 1), -1);
+}
+
+void TestFileNameList::datesAsTheirTextsReadBack_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("German") << "de_DE";
+}
+
+void TestFileNameList::datesAsTheirTextsReadBack() {
+    // Two values apart only past the fifteenth digit have one raw text, so they sort as equal
+    // and the names decide, under either sort direction's tie-breaks.
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const double fine = 43831.1234567890123, coarse = 43831.123456789;
+    QVERIFY2(fine != coarse, "the two values must differ as doubles");
+    m_list->AddResultRow(File("b", "/", 1, fine, fine));
+    m_list->AddResultRow(File("a", "/", 1, coarse, coarse));
+    QCOMPARE(m_list->cellText(0, ResultColumn::DateModifiedRaw),
+             m_list->cellText(1, ResultColumn::DateModifiedRaw));
+    for (const ResultColumn column : {ResultColumn::DateModified, ResultColumn::LogFileDate}) {
+        m_list->headerClick(ColumnIndex(column));
+        QVERIFY2(Names(*m_list) == (QStringList{"a", "b"}),
+                 qPrintable(QStringLiteral("column %1: %2")
+                                .arg(ColumnIndex(column))
+                                .arg(Names(*m_list).join(QLatin1Char(',')))));
+        QCOMPARE(m_list->FileNameListCompareItems(0, 1), -1); // by name, not by date
+    }
+}
+
+void TestFileNameList::numbersOutliveALocaleChange() {
+    // Rows made under German settings (decimal comma) sort by their dates under English ones;
+    // read back from texts, "43831,5" means nothing to an English reader.
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    m_list->AddResultRow(File("a", "/", 1, 43831.5, 43831.5));
+    m_list->AddResultRow(File("b", "/", 1, 43831.25, 43831.25));
+    QCOMPARE(m_list->cellText(0, ResultColumn::DateModifiedRaw), QStringLiteral("43831,5"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QCOMPARE(m_list->cellText(0, ResultColumn::DateModifiedRaw), QStringLiteral("43831.5"));
+    QCOMPARE(m_list->model()->index(0, ColumnIndex(ResultColumn::LogFileDateRaw)).data().toString(),
+             QStringLiteral("43831.5"));
+    for (const ResultColumn column : {ResultColumn::DateModified, ResultColumn::LogFileDate}) {
+        m_list->headerClick(ColumnIndex(column));
+        QVERIFY2(Names(*m_list) == (QStringList{"b", "a"}),
+                 qPrintable(QStringLiteral("column %1: %2")
+                                .arg(ColumnIndex(column))
+                                .arg(Names(*m_list).join(QLatin1Char(',')))));
+    }
+}
+
+void TestFileNameList::typeRuleComparesLogTextsNaturally_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("German") << "de_DE";
+}
+
+void TestFileNameList::typeRuleComparesLogTextsNaturally() {
+    // Within one type the log dates compare as texts: 43000.5 before 43000.25 (5 before 25),
+    // although as numbers it is the other way round; "0" comes first.
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    m_list->AddResultRow(File("a", "/", 1, 43831, 43000.25));
+    m_list->AddResultRow(File("b", "/", 1, 43831, 43000.5));
+    m_list->AddResultRow(File("c", "/", 1, 43831, 0));
+    m_list->AddResultRow(File("d", "/", 1, 43831, 43000));
+    m_list->headerClick(ColumnIndex(ResultColumn::Type));
+    QCOMPARE(Names(*m_list), (QStringList{"c", "d", "b", "a"}));
+    QCOMPARE(m_list->FileNameListCompareItems(2, 3), -1);
+    m_list->headerClick(ColumnIndex(ResultColumn::LogFileDate)); // as numbers
+    QCOMPARE(Names(*m_list), (QStringList{"c", "d", "a", "b"}));
+}
+
+void TestFileNameList::setLogDateMovesItsNumber_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text"); // written into the raw log date cell of row "a"
+    QTest::addColumn<QStringList>("byLogDate");
+    QTest::addColumn<QStringList>("byType");
+    // Row "b" has the log date 43000.6: as texts, "43000.5" comes before it, "43000.50" after.
+    QTest::newRow("English, as made")
+        << "en_US"
+        << "43000.5" << QStringList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("German, as made") << "de_DE"
+                                     << "43000,5" << QStringList{"a", "b"} << QStringList{"a", "b"};
+    // A text the number would not give back is kept as it is; its number still counts.
+    QTest::newRow("English, trailing zero")
+        << "en_US"
+        << "43000.50" << QStringList{"a", "b"} << QStringList{"b", "a"};
+    QTest::newRow("German, a point")
+        << "de_DE"
+        << "43000.5" << QStringList{"a", "b"} << QStringList{"b", "a"}; // "," before "."
+}
+
+void TestFileNameList::setLogDateMovesItsNumber() {
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QStringList, byLogDate);
+    QFETCH(QStringList, byType);
+    QLocale::setDefault(QLocale(locale));
+    m_list->AddResultRow(File("a", "/", 1, 43831, 0));
+    m_list->AddResultRow(File("b", "/", 1, 43831, 43000.6));
+    m_list->setCellText(0, ResultColumn::LogFileDateRaw, text);
+    QCOMPARE(m_list->cellText(0, ResultColumn::LogFileDateRaw), text);
+    m_list->headerClick(ColumnIndex(ResultColumn::LogFileDate));
+    QVERIFY2(Names(*m_list) == byLogDate,
+             qPrintable(QStringLiteral("by log date: ") + Names(*m_list).join(QLatin1Char(','))));
+    m_list->headerClick(ColumnIndex(ResultColumn::Type)); // the texts, as texts
+    QVERIFY2(Names(*m_list) == byType,
+             qPrintable(QStringLiteral("by type: ") + Names(*m_list).join(QLatin1Char(','))));
+    const int a = Names(*m_list).indexOf(QStringLiteral("a"));
+    QCOMPARE(m_list->cellText(a, ResultColumn::LogFileDateRaw), text);
+}
+
+void TestFileNameList::cellsMadeFromNumbers_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("sizeText"); // as the search made it
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty file") << qint64(0) << "0 KB"
+                                << "0 KB";
+    QTest::newRow("thousands") << qint64(1048576) << "1,024 KB"
+                               << "1,024 KB";
+    QTest::newRow("a text of its own stays") << qint64(1025) << "about 1 KB"
+                                             << "about 1 KB";
+    QTest::newRow("no text stays empty") << qint64(1025) << QString() << QString();
+}
+
+void TestFileNameList::cellsMadeFromNumbers() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, sizeText);
+    QFETCH(QString, shown);
+    FoundFile f = File("a", "/", bytes);
+    f.Size = sizeText;
+    m_list->AddResultRow(f);
+    QCOMPARE(m_list->cellText(0, ResultColumn::Size), shown);
+    QCOMPARE(m_list->model()->index(0, ColumnIndex(ResultColumn::Size)).data().toString(), shown);
+    QCOMPARE(m_list->cellText(0, ResultColumn::SizeRaw), QString::number(bytes));
+}
+
+void TestFileNameList::sharedTextsChangeOneRowOnly() {
+    m_list->AddResultRow(File("a"));
+    m_list->AddResultRow(File("b"));
+    m_list->setCellText(0, ResultColumn::Type, QStringLiteral("GEDCOM 7.0"));
+    m_list->setCellText(0, ResultColumn::Path, QStringLiteral("/elsewhere/"));
+    QCOMPARE(m_list->cellText(0, ResultColumn::Type), QStringLiteral("GEDCOM 7.0"));
+    QCOMPARE(m_list->cellText(1, ResultColumn::Type), QStringLiteral("GEDCOM 5.5"));
+    QCOMPARE(m_list->cellText(1, ResultColumn::Path), QStringLiteral("/a/"));
+    m_list->headerClick(ColumnIndex(ResultColumn::Type));
+    QCOMPARE(Names(*m_list), (QStringList{"b", "a"})); // 5.5 before 7.0
 }
 
 QTEST_GUILESS_MAIN(TestFileNameList)

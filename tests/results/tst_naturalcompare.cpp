@@ -9,7 +9,21 @@ private Q_SLOTS:
     void compare_data();
     void compare();
     void strictWeakOrder();
+    void sortKeyOrdersAsCompare_data();
+    void sortKeyOrdersAsCompare();
+    void sortKeyAgreesOnManyTexts();
 };
+
+namespace {
+int Sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+// The order of two sort keys as -1, 0 or 1.
+int KeyOrder(const QString& a, const QString& b) {
+    return Sign(NaturalSortKey(a).compare(NaturalSortKey(b)));
+}
+} // namespace
 
 void TestNaturalCompare::compare_data() {
     QTest::addColumn<QString>("a");
@@ -81,6 +95,57 @@ void TestNaturalCompare::strictWeakOrder() {
             }
         }
     }
+}
+
+void TestNaturalCompare::sortKeyOrdersAsCompare_data() {
+    compare_data();
+    // Where a number meets a letter or a mark, and numbers that only their length tells apart.
+    QTest::newRow("number against mark") << "a1"
+                                         << "a-" << 1;
+    QTest::newRow("number against letter") << "a1"
+                                           << "ab" << -1;
+    QTest::newRow("number against accented letter") << "a9"
+                                                    << "a\u00e9" << -1;
+    QTest::newRow("zero against mark") << "a0"
+                                       << "a." << 1;
+    QTest::newRow("number ends the text") << "a1"
+                                          << "a1b" << -1;
+    QTest::newRow("zeros before a shorter number") << "a0009"
+                                                   << "a10" << -1;
+    QTest::newRow("accented letters fold") << "\u00e9a"
+                                           << "\u00c9A" << 0;
+    QTest::newRow("sharp s against S") << "\u00df"
+                                       << "S" << 1;
+}
+
+void TestNaturalCompare::sortKeyOrdersAsCompare() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    QCOMPARE(NaturalCompare(a, b), expected); // the rows above state NaturalCompare's order
+    QCOMPARE(KeyOrder(a, b), expected);
+    QCOMPARE(KeyOrder(b, a), -expected);
+}
+
+void TestNaturalCompare::sortKeyAgreesOnManyTexts() {
+    // Every pair of many short texts: the keys must order exactly as the comparison does,
+    // equal keys included, or sorting by keys would give another order than sorting by it.
+    QRandomGenerator random(11);
+    const QString alphabet = QStringLiteral("00019aAbB.-_ \u00e9\u00c9\u00df~");
+    QStringList samples;
+    for (int i = 0; i < 400; ++i) {
+        QString s;
+        for (int k = random.bounded(0, 8); k > 0; --k)
+            s += alphabet[random.bounded(alphabet.size())];
+        samples << s;
+    }
+    for (const QString& a : samples)
+        for (const QString& b : samples)
+            if (KeyOrder(a, b) != NaturalCompare(a, b))
+                QFAIL(qPrintable(QStringLiteral("[%1] against [%2]: keys say %3, comparison %4")
+                                     .arg(a, b)
+                                     .arg(KeyOrder(a, b))
+                                     .arg(NaturalCompare(a, b))));
 }
 
 QTEST_GUILESS_MAIN(TestNaturalCompare)
