@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 class SilentWarnings : public WarningBox {
@@ -25,15 +26,17 @@ public:
     std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
 };
 
-// The longest time the event loop went without serving a timer due every millisecond.
+// The longest time the event loop went without serving a timer due every millisecond. Each
+// tick also runs onTick, so that the bench adds no second timer of its own to the UI thread.
 class Heartbeat {
 public:
-    Heartbeat() {
+    explicit Heartbeat(std::function<void()> onTick) : m_onTick(std::move(onTick)) {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longestNs = qMax(m_longestNs, m_sinceLast.nsecsElapsed());
             m_sinceLast.restart();
+            m_onTick();
         });
     }
     void start() {
@@ -44,6 +47,7 @@ public:
     double longestMs() const { return m_longestNs / 1e6; }
 
 private:
+    std::function<void()> m_onTick;
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
     qint64 m_longestNs = 0;
@@ -86,12 +90,10 @@ int main(int argc, char** argv) {
     form.IncludeSubfoldersCheck->setChecked(true); // as quendal-scan searches by default
     RunEventsFor(100);                             // the first paint is not part of the search
 
-    Heartbeat heartbeat;
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!form.searchRunning() && form.FindButton->isEnabled())
+    bool searching = false;
+    Heartbeat heartbeat([&] {
+        if (searching && !form.searchRunning() && form.FindButton->isEnabled())
             loop.quit();
     });
 
@@ -99,10 +101,10 @@ int main(int argc, char** argv) {
     heartbeat.start();
     timer.start();
     form.FindButton->click();
-    poll.start();
+    searching = true;
     loop.exec();
     const double windowSeconds = timer.nsecsElapsed() / 1e9;
-    poll.stop();
+    searching = false;
     RunEventsFor(200); // a stall in the work after the end shows as a late heartbeat
     heartbeat.stop();
     const QString windowStatus = form.StatusBar1->text();

@@ -170,8 +170,8 @@ corpus16_mbytes=$(awk -v b="$corpus16_bytes" 'BEGIN { printf "%.0f", b / 1e6 }')
 echo "Content search for \"$needle\" (absent), any case: $corpus_mbytes MB in $(ls "$corpus" | wc -l) files;"
 echo "the same text in UTF-16 LE with its mark: $corpus16_mbytes MB in $(ls "$corpus16" | wc -l) files."
 cat "$corpus"/* "$corpus16"/* >/dev/null
-# rg exits with 1 when no file matched, as here.
-ok_status=" 0 1 " measure_runs warm rg -j1 -l -F -i "$needle" "$corpus"
+# rg exits with 1 when no file matched, as it must here: 0 would mean the text is in the corpus.
+ok_status=" 1 " measure_runs warm rg -j1 -l -F -i "$needle" "$corpus"
 t_rg=$best_t m_rg=$best_rss
 measure_runs warm "$scan" --contains "$needle" "$corpus"
 t_cs=$best_t m_cs=$best_rss
