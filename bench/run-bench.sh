@@ -57,7 +57,7 @@ measure_runs() {
         fi
         [[ "$ok_status" == *" $status "* ]] || echo "  warning: exit status $status from: $*" >&2
         if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then best_t=$t; fi
-        [ "$m" -gt "$best_rss" ] && best_rss=$m
+        if [ "$m" -gt "$best_rss" ]; then best_rss=$m; fi
     done
 }
 
@@ -224,7 +224,7 @@ echo
 
 # The result table.
 echo "Result table (bench_table, 1 run):"
-table_out=$("$build/bench/bench_table" 2>&1 | sed 's/ *(target[^)]*)//')
+table_out=$("$build/bench/bench_table" 2>&1 | sed 's/ *(target[^)]*)//') || echo "  warning: bench_table failed" >&2
 sed 's/^/  /' <<<"$table_out"
 append=$(awk '/^append 200000 rows/ { for (i = 1; i <= NF; ++i) if ($(i + 1) == "s" || $(i + 1) == "s;") { print $i; exit } }' <<<"$table_out")
 sort_worst=$(awk '/^sort 200000 rows by/ { for (i = NF; i > 0; --i) if ($(i + 1) == "s") { if ($i > w) w = $i; found = 1; break } }
