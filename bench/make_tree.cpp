@@ -4,7 +4,8 @@
 //   corpus DIR MB        large GEDCOM-like files of 25 MB, UTF-8
 //   corpus16 DIR MB      the same files' text in UTF-16 LE with a byte-order mark, 25 MB each
 //   flat DIR ENTRIES     one folder of that many empty or tiny files with everyday names
-// The search text the bench looks for never occurs in any of them, so every byte gets read.
+// The names and places of the records are all ASCII; the bench searches for a name that never
+// occurs in them (a given name of the records with a surname that is not), so every byte is read.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,13 +59,36 @@ unsigned Spread(unsigned i) {
 const char* const kSurnames[] = {"Miller",   "Smith",  "Johansson", "O'Brien", "Dubois",
                                  "Kowalski", "Nguyen", "Fernández", "Schmidt", "Rossi"};
 
+// A varied record, so that every letter turns up in the text as in real family files: a search
+// cannot skip through the text on a letter that never occurs.
 std::string Person(int i) {
-    char buf[256];
-    std::snprintf(
-        buf, sizeof buf,
-        "0 @I%d@ INDI\r\n1 NAME John /Miller%d/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE %d JAN 18%02d\r\n"
-        "2 PLAC Springfield, Sangamon, Illinois\r\n",
-        i, i % 997, 1 + i % 28, i % 100);
+    static const char* const given[] = {
+        "John",   "Mary",     "William", "Elizabeth", "James",  "Sarah", "Thomas",  "Anna",
+        "George", "Margaret", "Henry",   "Catherine", "Joseph", "Jane",  "Charles", "Ellen"};
+    static const char* const surnames[] = {"Miller",  "Smith",    "Johansson", "O'Brien",
+                                           "Dubois",  "Kowalski", "Nguyen",    "Fernandez",
+                                           "Schmidt", "Rossi",    "Quigley",   "Vasquez"};
+    static const char* const places[] = {"Springfield, Sangamon, Illinois",
+                                         "Cork, County Cork, Ireland",
+                                         "Uppsala, Sweden",
+                                         "Lyon, Rhone, France",
+                                         "Krakow, Poland",
+                                         "Hue, Vietnam",
+                                         "Sevilla, Spain",
+                                         "Boston, Suffolk, Massachusetts",
+                                         "Quebec, Canada",
+                                         "Zurich, Switzerland",
+                                         "Bergen, Norway"};
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const unsigned r = Spread(unsigned(i));
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "0 @I%d@ INDI\r\n1 NAME %s /%s/\r\n1 SEX %c\r\n1 BIRT\r\n2 DATE %u %s 1%03u\r\n"
+                  "2 PLAC %s\r\n",
+                  i, given[r % 16], surnames[(r >> 4) % 12], r & 0x100 ? 'F' : 'M',
+                  1 + (r >> 9) % 28, months[(r >> 14) % 12], 600 + (r >> 18) % 400,
+                  places[(r >> 22) % 11]);
     return buf;
 }
 
