@@ -10,7 +10,8 @@ tree_files=${BENCH_FILES:-30000}
 window_files=${BENCH_WINDOW_FILES:-200000}
 corpus_mb=${BENCH_CORPUS_MB:-500}
 flat_entries=${BENCH_FLAT_ENTRIES:-1000000}
-needle="Margaret Ellison" # ASCII, in no file of the corpora (every byte is read), its start often
+# ASCII and in no file of the corpora, so every byte is read; its first word is in many records.
+needle="Margaret Ellison"
 all_files="All Files (*.*)"    # every file is opened, as the floor loop opens every file
 
 scan=$build/src/quendal-scan
