@@ -1,6 +1,6 @@
 // Runs one command with its output thrown away and prints "WALL_SECONDS PEAK_RSS_KB STATUS":
 // the wall time to the microsecond (GNU time's is to the hundredth) and the child's own peak
-// resident memory. Usage: bench_measure [--stderr FILE] COMMAND [ARG...]
+// resident memory. Usage: bench_measure COMMAND [ARG...]
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,29 +21,22 @@ double Now() {
 } // namespace
 
 int main(int argc, char** argv) {
-    int first = 1;
-    const char* stderrFile = "/dev/null";
-    if (argc > 2 && std::strcmp(argv[1], "--stderr") == 0) {
-        stderrFile = argv[2];
-        first = 3;
-    }
-    if (first >= argc) {
-        std::fprintf(stderr, "usage: bench_measure [--stderr FILE] COMMAND [ARG...]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_measure COMMAND [ARG...]\n");
         return 2;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     const double start = Now();
     pid_t child = 0;
-    const int error = ::posix_spawnp(&child, argv[first], &actions, nullptr, argv + first, environ);
+    const int error = ::posix_spawnp(&child, argv[1], &actions, nullptr, argv + 1, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        std::fprintf(stderr, "bench_measure: cannot run %s: %s\n", argv[first],
-                     std::strerror(error));
+        std::fprintf(stderr, "bench_measure: cannot run %s: %s\n", argv[1], std::strerror(error));
         return 127;
     }
     int status = 0;
