@@ -47,7 +47,7 @@ fuzz: deps
 	fuzz/run-fuzz.sh $(FUZZ_BUILD)
 
 bench: build
-	@scripts/ensure-deps.sh fd-find ripgrep time
+	@scripts/ensure-deps.sh ripgrep
 	bench/run-bench.sh $(BUILD)
 
 install: build

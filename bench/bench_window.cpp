@@ -1,17 +1,20 @@
-// A search through the real window (offscreen) over the benchmark tree, timed from Find to the
-// completion notice, against quendal-scan on the same tree; and the longest stall of the UI
-// thread meanwhile, measured by a heartbeat timer.
+// A search through the real window (offscreen) over a benchmark tree, timed from Find to the
+// moment the window is idle again, against quendal-scan running the same search; and the
+// longest stall of the UI thread meanwhile, seen by a 1 ms heartbeat timer.
+// Prints one line: "WINDOW_SECONDS CLI_SECONDS LONGEST_STALL_MS same|DIFFERENT WINDOW_STATUS".
 #include "LocalTimeZone.h"
 #include "SettingsMedium.h"
 #include "TFindFileForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 class SilentWarnings : public WarningBox {
@@ -22,6 +25,39 @@ class NoFolderPicker : public FolderPicker {
 public:
     std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
 };
+
+// The longest time the event loop went without serving a timer due every millisecond. Each
+// tick also runs onTick, so that the bench adds no second timer of its own to the UI thread.
+class Heartbeat {
+public:
+    explicit Heartbeat(std::function<void()> onTick) : m_onTick(std::move(onTick)) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = qMax(m_longestNs, m_sinceLast.nsecsElapsed());
+            m_sinceLast.restart();
+            m_onTick();
+        });
+    }
+    void start() {
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return m_longestNs / 1e6; }
+
+private:
+    std::function<void()> m_onTick;
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longestNs = 0;
+};
+
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +72,7 @@ int main(int argc, char** argv) {
     const QString scan = QString::fromLocal8Bit(argv[2]);
     const QString type = QStringLiteral("All Files (*.*)");
 
+    // A fresh settings folder: no recent lists or saved options from a person's own use.
     QTemporaryDir config;
     const auto medium = CreateIniSettingsMedium(config.path());
     SilentWarnings warnings;
@@ -50,42 +87,43 @@ int main(int argc, char** argv) {
     form.show();
     form.TypeDropdown->setEditText(type);
     form.LookInEdit->setEditText(tree);
+    form.IncludeSubfoldersCheck->setChecked(true); // as quendal-scan searches by default
+    RunEventsFor(100);                             // the first paint is not part of the search
 
-    qint64 longestStallMs = 0;
-    QElapsedTimer beat;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout,
-                     [&] { longestStallMs = qMax(longestStallMs, beat.restart()); });
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!form.searchRunning() && form.FindButton->isEnabled())
+    bool searching = false;
+    Heartbeat heartbeat([&] {
+        if (searching && !form.searchRunning() && form.FindButton->isEnabled())
             loop.quit();
     });
 
     QElapsedTimer timer;
-    timer.start();
-    beat.start();
     heartbeat.start();
+    timer.start();
     form.FindButton->click();
-    poll.start();
+    searching = true;
     loop.exec();
     const double windowSeconds = timer.nsecsElapsed() / 1e9;
+    searching = false;
+    RunEventsFor(200); // a stall in the work after the end shows as a late heartbeat
     heartbeat.stop();
+    const QString windowStatus = form.StatusBar1->text();
 
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
     timer.restart();
     process.start(scan, {QStringLiteral("--type"), type, tree});
     process.waitForFinished(-1);
     const double cliSeconds = timer.nsecsElapsed() / 1e9;
+    // Both must have run the same search for the times to compare.
+    const QString cliStatus = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    const bool same = cliStatus.endsWith(windowStatus.trimmed()) && !windowStatus.isEmpty();
+    if (!same)
+        std::fprintf(stderr,
+                     "bench_window: the window ended with \"%s\", quendal-scan with \"%s\"\n",
+                     qPrintable(windowStatus), qPrintable(cliStatus));
 
-    std::printf("window search: %.2f s (%s); quendal-scan: %.2f s; ratio %.2f (target <= 1.20)\n",
-                windowSeconds, qPrintable(form.StatusBar1->text()), cliSeconds,
-                windowSeconds / cliSeconds);
-    std::printf("longest UI stall during the search: %lld ms (target < 100 ms)\n", longestStallMs);
+    std::printf("%.4f %.4f %.1f %s %s\n", windowSeconds, cliSeconds, heartbeat.longestMs(),
+                same ? "same" : "DIFFERENT", qPrintable(windowStatus));
     return 0;
 }

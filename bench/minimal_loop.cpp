@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 namespace {
-long g_files = 0;
-
-void Walk(const std::string& folder) {
+void Walk(const std::string& folder, long& files) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -19,13 +17,13 @@ void Walk(const std::string& folder) {
             continue;
         const std::string path = folder + "/" + name;
         if (d->d_type == DT_DIR) {
-            Walk(path);
+            Walk(path, files);
         } else if (d->d_type == DT_REG) {
             char buffer[4096];
             const int fd = ::open(path.c_str(), O_RDONLY);
             if (fd >= 0) {
                 if (::read(fd, buffer, sizeof buffer) >= 0)
-                    ++g_files;
+                    ++files;
                 ::close(fd);
             }
         }
@@ -37,7 +35,8 @@ void Walk(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
-    Walk(argv[1]);
-    std::printf("%ld files\n", g_files);
+    long files = 0;
+    Walk(argv[1], files);
+    std::printf("%ld files\n", files);
     return 0;
 }
