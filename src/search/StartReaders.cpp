@@ -2,6 +2,12 @@
 
 #include "StartReaderKinds.h"
 
+#ifdef Q_OS_WIN
+#include "FileErrors.h"
+
+#include <cerrno>
+#endif
+
 QString IoBackEndName(IoBackEnd backEnd) {
     switch (backEnd) {
     case IoBackEnd::Auto:
