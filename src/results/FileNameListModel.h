@@ -43,6 +43,7 @@ public:
     // What the sort reads: the numbers behind the raw cells, a raw cell's text when it was set
     // to one its number would not give back (else null), and the shared texts by their number.
     qint64 sizeRaw(int row) const { return m_rows[size_t(row)].sizeRaw; }
+    const QString& nameText(int row) const { return m_rows[size_t(row)].name; }
     double dateRaw(int row, ResultColumn column) const;
     const QString* keptText(int row, ResultColumn column) const;
     static bool isShared(ResultColumn column);

@@ -54,21 +54,22 @@ int Compare(quint64 a, quint64 b) {
 }
 
 // Ranks of texts in natural order: texts that compare equal (Smith and smith) share a rank.
-std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
+// textOf(t) gives text t of count as a QStringView.
+template <typename TextOf> std::vector<quint64> RanksOf(size_t count, TextOf textOf) {
     // All keys in one buffer: no allocation per text.
     std::string units;
-    std::vector<size_t> starts(texts.size() + 1);
-    for (size_t t = 0; t < texts.size(); ++t) {
+    std::vector<size_t> starts(count + 1);
+    for (size_t t = 0; t < count; ++t) {
         starts[t] = units.size();
-        AppendNaturalSortKey(texts[t], units);
+        AppendNaturalSortKey(textOf(t), units);
     }
-    starts[texts.size()] = units.size();
+    starts[count] = units.size();
     const std::string_view all(units);
     auto key = [&](quint32 t) { return all.substr(starts[t], starts[t + 1] - starts[t]); };
     // Texts often begin alike (tree1.ged, tree2.ged): the eight bytes after what every key
     // shares decide most comparisons as one number.
-    size_t common = texts.empty() ? 0 : key(0).size();
-    for (quint32 t = 1; t < texts.size() && common > 0; ++t) {
+    size_t common = count == 0 ? 0 : key(0).size();
+    for (quint32 t = 1; t < count && common > 0; ++t) {
         const std::string_view k = key(t);
         size_t same = 0;
         while (same < common && same < k.size() && k[same] == key(0)[same])
@@ -79,8 +80,8 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
         quint64 prefix;
         quint32 text;
     };
-    std::vector<Prefixed> order(texts.size());
-    for (quint32 t = 0; t < texts.size(); ++t) {
+    std::vector<Prefixed> order(count);
+    for (quint32 t = 0; t < count; ++t) {
         const std::string_view k = key(t);
         quint64 prefix = 0;
         for (size_t b = 0; b < 8; ++b)
@@ -92,7 +93,7 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
             return a.prefix < b.prefix;
         return key(a.text) < key(b.text);
     });
-    std::vector<quint64> ranks(texts.size());
+    std::vector<quint64> ranks(count);
     quint64 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && key(order[i - 1].text) != key(order[i].text))
@@ -100,6 +101,10 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
         ranks[order[i].text] = rank;
     }
     return ranks;
+}
+
+std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
+    return RanksOf(texts.size(), [&](size_t t) { return QStringView(texts[t]); });
 }
 
 // Each distinct text once, and for every row the number of its text among them.
@@ -237,9 +242,13 @@ void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& row
             textOfRow[i] = found.value();
         }
     } else if (column == ResultColumn::Name) {
-        // Names are nearly all different: looking for equal ones would not pay.
+        // Names are nearly all different: looking for equal ones would not pay, and each is
+        // read where it is kept.
+        const std::vector<quint64> rankOfRow =
+            RanksOf(rows.size(), [&](size_t i) { return QStringView(m_model.nameText(rows[i])); });
         for (size_t i = 0; i < rows.size(); ++i)
-            textOfRow[i] = distinct.add(m_model.cellText(rows[i], column, m_locale));
+            into[size_t(rows[i])] = rankOfRow[i];
+        return;
     } else {
         // Rows share text data (a folder's rows share its path): one look-up per shared copy.
         QHash<QPair<const QChar*, qsizetype>, quint32> byData;
