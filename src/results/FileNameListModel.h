@@ -6,7 +6,6 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
-#include <QSet>
 #include <array>
 #include <optional>
 #include <vector>
@@ -62,23 +61,20 @@ private:
 
     struct StoredRow {
         QString name;
-        QString path; // one copy per folder, shared by its rows
         QString dateModified;
         QString logFileDate;
         qint64 sizeRaw = 0;
         double dateModifiedRaw = 0;
         double logFileDateRaw = 0;
-        std::array<quint32, 5> shared{}; // Type, Program, Dest, Char, BOM in m_shared
+        std::array<quint32, 6> shared{}; // Type, Program, Dest, Char, BOM, Path in m_shared
         quint32 kept = 0;                // 1 + index into m_kept when a made cell holds a set text
     };
     using KeptTexts = std::array<std::optional<QString>, MadeCount>;
 
     KeptTexts& keptTextsOf(StoredRow& row);
-    QString sharedPath(const QString& path);
 
     std::vector<StoredRow> m_rows;
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
-    QSet<QString> m_paths;
     int m_announced = 0; // rows that views know of
 };

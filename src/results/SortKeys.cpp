@@ -210,16 +210,16 @@ void RowOrder::readKey(size_t k, const std::vector<int>& rows) {
 }
 
 void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& rows,
-                                std::vector<quint64>& into) const {
+                                std::vector<quint64>& into) {
     if (FileNameListModel::isShared(column)) {
-        // The shared texts are few: rank them, not the rows.
-        const TextPool& pool = m_model.sharedTexts();
-        std::vector<QString> texts(pool.size());
-        for (quint32 id = 0; id < pool.size(); ++id)
-            texts[id] = pool.text(id);
-        const std::vector<quint64> rankOfText = RanksOf(texts);
+        // The shared texts are few: rank them, once per sort, not the rows.
+        if (m_sharedRanks.empty()) {
+            const TextPool& pool = m_model.sharedTexts();
+            m_sharedRanks = RanksOf(pool.size(),
+                                    [&](size_t id) { return QStringView(pool.text(quint32(id))); });
+        }
         for (const int r : rows)
-            into[size_t(r)] = rankOfText[m_model.sharedTextId(r, column)];
+            into[size_t(r)] = m_sharedRanks[m_model.sharedTextId(r, column)];
         return;
     }
     DistinctTexts distinct;
@@ -241,25 +241,21 @@ void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& row
                     byNumber.insert(number, distinct.add(m_model.cellText(r, column, m_locale)));
             textOfRow[i] = found.value();
         }
-    } else if (column == ResultColumn::Name) {
+    } else {
         // Names are nearly all different: looking for equal ones would not pay, and each is
-        // read where it is kept.
+        // read where it is kept. Each text is used only until the next one is asked for.
+        QString made;
         const std::vector<quint64> rankOfRow =
-            RanksOf(rows.size(), [&](size_t i) { return QStringView(m_model.nameText(rows[i])); });
+            column == ResultColumn::Name
+                ? RanksOf(rows.size(),
+                          [&](size_t i) { return QStringView(m_model.nameText(rows[i])); })
+                : RanksOf(rows.size(), [&](size_t i) {
+                      made = m_model.cellText(rows[i], column, m_locale);
+                      return QStringView(made);
+                  });
         for (size_t i = 0; i < rows.size(); ++i)
             into[size_t(rows[i])] = rankOfRow[i];
         return;
-    } else {
-        // Rows share text data (a folder's rows share its path): one look-up per shared copy.
-        QHash<QPair<const QChar*, qsizetype>, quint32> byData;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const QString text = m_model.cellText(rows[i], column, m_locale);
-            const QPair<const QChar*, qsizetype> data(text.constData(), text.size());
-            auto found = byData.constFind(data);
-            if (found == byData.constEnd())
-                found = byData.insert(data, distinct.add(text));
-            textOfRow[i] = found.value();
-        }
     }
     const std::vector<quint64> rankOfText = RanksOf(distinct.texts);
     for (size_t i = 0; i < rows.size(); ++i)
