@@ -53,7 +53,6 @@ void FileNameListModel::clearRows() {
     m_kept.clear();
     m_kept.shrink_to_fit();
     m_shared.clear();
-    m_paths.clear();
     m_announced = 0;
     endResetModel();
 }
@@ -62,17 +61,16 @@ void FileNameListModel::appendRow(Row&& row, bool announce) {
     const StoredRow* previous = m_rows.empty() ? nullptr : &m_rows.back();
     StoredRow stored;
     stored.name = std::move(row.Name);
-    // Rows of one folder mostly come together, which is cheaper to see than to look up.
-    stored.path = previous && previous->path == row.Path ? previous->path : sharedPath(row.Path);
     stored.dateModified = std::move(row.DateModified);
     stored.logFileDate = std::move(row.LogFileDate);
     stored.sizeRaw = row.SizeRaw;
     stored.dateModifiedRaw = row.DateModifiedRaw;
     stored.logFileDateRaw = row.LogFileDateRaw;
-    const std::array<const QString*, 5> shared = {&row.Type, &row.Program, &row.Dest, &row.Char,
-                                                  &row.BOM};
+    const std::array<const QString*, 6> shared = {&row.Type, &row.Program, &row.Dest,
+                                                  &row.Char, &row.BOM,     &row.Path};
     for (size_t k = 0; k < shared.size(); ++k) {
-        // Neighbouring rows mostly agree, which is cheaper to see than to look up.
+        // Neighbouring rows mostly agree (a folder's rows come together), which is cheaper to
+        // see than to look up.
         if (previous && m_shared.text(previous->shared[k]) == *shared[k])
             stored.shared[k] = previous->shared[k];
         else
@@ -114,6 +112,8 @@ bool FileNameListModel::isShared(ResultColumn column) {
 }
 
 int FileNameListModel::sharedSlotOf(ResultColumn column) {
+    if (column == ResultColumn::Path)
+        return 5;
     const int c = ColumnIndex(column);
     return c >= ColumnIndex(ResultColumn::Type) ? c - ColumnIndex(ResultColumn::Type) : -1;
 }
@@ -136,11 +136,6 @@ const QString* FileNameListModel::keptText(int row, ResultColumn column) const {
     return text ? &*text : nullptr;
 }
 
-QString FileNameListModel::sharedPath(const QString& path) {
-    const auto found = m_paths.constFind(path);
-    return found != m_paths.constEnd() ? *found : *m_paths.insert(path);
-}
-
 FileNameListModel::KeptTexts& FileNameListModel::keptTextsOf(StoredRow& row) {
     if (row.kept == 0) {
         m_kept.emplace_back();
@@ -160,8 +155,6 @@ QString FileNameListModel::cellText(int row, ResultColumn column, const QLocale&
     switch (column) {
     case ResultColumn::Name:
         return r.name;
-    case ResultColumn::Path:
-        return r.path;
     case ResultColumn::Size:
         return SizeKBText(r.sizeRaw);
     case ResultColumn::SizeRaw:
@@ -194,9 +187,6 @@ void FileNameListModel::setCellText(int row, ResultColumn column, const QString&
     switch (column) {
     case ResultColumn::Name:
         r.name = text;
-        break;
-    case ResultColumn::Path:
-        r.path = sharedPath(text);
         break;
     case ResultColumn::Size:
         keep(MadeSize, SizeKBText(r.sizeRaw));

@@ -6,7 +6,6 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
-#include <QSet>
 #include <array>
 #include <optional>
 #include <vector>
@@ -43,6 +42,7 @@ public:
     // What the sort reads: the numbers behind the raw cells, a raw cell's text when it was set
     // to one its number would not give back (else null), and the shared texts by their number.
     qint64 sizeRaw(int row) const { return m_rows[size_t(row)].sizeRaw; }
+    const QString& nameText(int row) const { return m_rows[size_t(row)].name; }
     double dateRaw(int row, ResultColumn column) const;
     const QString* keptText(int row, ResultColumn column) const;
     static bool isShared(ResultColumn column);
@@ -61,23 +61,20 @@ private:
 
     struct StoredRow {
         QString name;
-        QString path; // one copy per folder, shared by its rows
         QString dateModified;
         QString logFileDate;
         qint64 sizeRaw = 0;
         double dateModifiedRaw = 0;
         double logFileDateRaw = 0;
-        std::array<quint32, 5> shared{}; // Type, Program, Dest, Char, BOM in m_shared
+        std::array<quint32, 6> shared{}; // Type, Program, Dest, Char, BOM, Path in m_shared
         quint32 kept = 0;                // 1 + index into m_kept when a made cell holds a set text
     };
     using KeptTexts = std::array<std::optional<QString>, MadeCount>;
 
     KeptTexts& keptTextsOf(StoredRow& row);
-    QString sharedPath(const QString& path);
 
     std::vector<StoredRow> m_rows;
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
-    QSet<QString> m_paths;
     int m_announced = 0; // rows that views know of
 };

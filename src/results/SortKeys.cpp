@@ -54,21 +54,22 @@ int Compare(quint64 a, quint64 b) {
 }
 
 // Ranks of texts in natural order: texts that compare equal (Smith and smith) share a rank.
-std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
+// textOf(t) gives text t of count as a QStringView.
+template <typename TextOf> std::vector<quint64> RanksOf(size_t count, TextOf textOf) {
     // All keys in one buffer: no allocation per text.
     std::string units;
-    std::vector<size_t> starts(texts.size() + 1);
-    for (size_t t = 0; t < texts.size(); ++t) {
+    std::vector<size_t> starts(count + 1);
+    for (size_t t = 0; t < count; ++t) {
         starts[t] = units.size();
-        AppendNaturalSortKey(texts[t], units);
+        AppendNaturalSortKey(textOf(t), units);
     }
-    starts[texts.size()] = units.size();
+    starts[count] = units.size();
     const std::string_view all(units);
     auto key = [&](quint32 t) { return all.substr(starts[t], starts[t + 1] - starts[t]); };
     // Texts often begin alike (tree1.ged, tree2.ged): the eight bytes after what every key
     // shares decide most comparisons as one number.
-    size_t common = texts.empty() ? 0 : key(0).size();
-    for (quint32 t = 1; t < texts.size() && common > 0; ++t) {
+    size_t common = count == 0 ? 0 : key(0).size();
+    for (quint32 t = 1; t < count && common > 0; ++t) {
         const std::string_view k = key(t);
         size_t same = 0;
         while (same < common && same < k.size() && k[same] == key(0)[same])
@@ -79,8 +80,8 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
         quint64 prefix;
         quint32 text;
     };
-    std::vector<Prefixed> order(texts.size());
-    for (quint32 t = 0; t < texts.size(); ++t) {
+    std::vector<Prefixed> order(count);
+    for (quint32 t = 0; t < count; ++t) {
         const std::string_view k = key(t);
         quint64 prefix = 0;
         for (size_t b = 0; b < 8; ++b)
@@ -92,7 +93,7 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
             return a.prefix < b.prefix;
         return key(a.text) < key(b.text);
     });
-    std::vector<quint64> ranks(texts.size());
+    std::vector<quint64> ranks(count);
     quint64 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && key(order[i - 1].text) != key(order[i].text))
@@ -100,6 +101,10 @@ std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
         ranks[order[i].text] = rank;
     }
     return ranks;
+}
+
+std::vector<quint64> RanksOf(const std::vector<QString>& texts) {
+    return RanksOf(texts.size(), [&](size_t t) { return QStringView(texts[t]); });
 }
 
 // Each distinct text once, and for every row the number of its text among them.
@@ -205,16 +210,16 @@ void RowOrder::readKey(size_t k, const std::vector<int>& rows) {
 }
 
 void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& rows,
-                                std::vector<quint64>& into) const {
+                                std::vector<quint64>& into) {
     if (FileNameListModel::isShared(column)) {
-        // The shared texts are few: rank them, not the rows.
-        const TextPool& pool = m_model.sharedTexts();
-        std::vector<QString> texts(pool.size());
-        for (quint32 id = 0; id < pool.size(); ++id)
-            texts[id] = pool.text(id);
-        const std::vector<quint64> rankOfText = RanksOf(texts);
+        // The shared texts are few: rank them, once per sort, not the rows.
+        if (m_sharedRanks.empty()) {
+            const TextPool& pool = m_model.sharedTexts();
+            m_sharedRanks = RanksOf(pool.size(),
+                                    [&](size_t id) { return QStringView(pool.text(quint32(id))); });
+        }
         for (const int r : rows)
-            into[size_t(r)] = rankOfText[m_model.sharedTextId(r, column)];
+            into[size_t(r)] = m_sharedRanks[m_model.sharedTextId(r, column)];
         return;
     }
     DistinctTexts distinct;
@@ -236,21 +241,21 @@ void RowOrder::readNaturalRanks(ResultColumn column, const std::vector<int>& row
                     byNumber.insert(number, distinct.add(m_model.cellText(r, column, m_locale)));
             textOfRow[i] = found.value();
         }
-    } else if (column == ResultColumn::Name) {
-        // Names are nearly all different: looking for equal ones would not pay.
-        for (size_t i = 0; i < rows.size(); ++i)
-            textOfRow[i] = distinct.add(m_model.cellText(rows[i], column, m_locale));
     } else {
-        // Rows share text data (a folder's rows share its path): one look-up per shared copy.
-        QHash<QPair<const QChar*, qsizetype>, quint32> byData;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const QString text = m_model.cellText(rows[i], column, m_locale);
-            const QPair<const QChar*, qsizetype> data(text.constData(), text.size());
-            auto found = byData.constFind(data);
-            if (found == byData.constEnd())
-                found = byData.insert(data, distinct.add(text));
-            textOfRow[i] = found.value();
-        }
+        // Names are nearly all different: looking for equal ones would not pay, and each is
+        // read where it is kept. Each text is used only until the next one is asked for.
+        QString made;
+        const std::vector<quint64> rankOfRow =
+            column == ResultColumn::Name
+                ? RanksOf(rows.size(),
+                          [&](size_t i) { return QStringView(m_model.nameText(rows[i])); })
+                : RanksOf(rows.size(), [&](size_t i) {
+                      made = m_model.cellText(rows[i], column, m_locale);
+                      return QStringView(made);
+                  });
+        for (size_t i = 0; i < rows.size(); ++i)
+            into[size_t(rows[i])] = rankOfRow[i];
+        return;
     }
     const std::vector<quint64> rankOfText = RanksOf(distinct.texts);
     for (size_t i = 0; i < rows.size(); ++i)

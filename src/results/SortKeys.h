@@ -38,10 +38,11 @@ private:
     // Fills m_read[key] for the given rows.
     void readKey(size_t key, const std::vector<int>& rows);
     void readNaturalRanks(ResultColumn column, const std::vector<int>& rows,
-                          std::vector<quint64>& into) const;
+                          std::vector<quint64>& into);
 
     const FileNameListModel& m_model;
     QLocale m_locale;
     std::vector<SortKey> m_keys;
     std::vector<std::vector<quint64>> m_read; // per key, per row; only while sortedRows() runs
+    std::vector<quint64> m_sharedRanks;       // of every shared text, once needed
 };

@@ -4,8 +4,9 @@
 #include <QString>
 #include <vector>
 
-// Texts that many rows share (a header's type, program, destination, character set and mark),
-// each kept once; a row holds its number in the pool. Numbers stay valid until clear().
+// Texts that many rows share (a header's type, program, destination, character set and mark,
+// and the folder), each kept once; a row holds its number in the pool. Numbers stay valid until
+// clear().
 class TextPool {
 public:
     quint32 intern(const QString& text);

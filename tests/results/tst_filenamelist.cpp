@@ -89,6 +89,7 @@ private Q_SLOTS:
     void cellsMadeFromNumbers_data();
     void cellsMadeFromNumbers();
     void sharedTextsChangeOneRowOnly();
+    void rowsOfAFolderShareItsText();
 
 private:
     std::unique_ptr<FileNameList> m_list;
@@ -563,6 +564,19 @@ void TestFileNameList::sharedTextsChangeOneRowOnly() {
     QCOMPARE(m_list->cellText(1, ResultColumn::Path), QStringLiteral("/a/"));
     m_list->headerClick(ColumnIndex(ResultColumn::Type));
     QCOMPARE(Names(*m_list), (QStringList{"b", "a"})); // 5.5 before 7.0
+}
+
+void TestFileNameList::rowsOfAFolderShareItsText() {
+    // Each row's folder and type texts are made apart, as a search makes them; the table keeps
+    // one copy of each, also for rows of one folder that do not come together.
+    for (const char* folder : {"/one/", "/two/", "/one/"}) {
+        FoundFile f = File(QStringLiteral("x"), QString::fromLatin1(folder));
+        f.Type = QString::fromLatin1("GEDCOM 5.5");
+        m_list->AddResultRow(f);
+    }
+    for (const ResultColumn column : {ResultColumn::Path, ResultColumn::Type})
+        QVERIFY2(m_list->cellText(0, column).constData() == m_list->cellText(2, column).constData(),
+                 qPrintable(QStringLiteral("column %1 is kept twice").arg(ColumnIndex(column))));
 }
 
 QTEST_GUILESS_MAIN(TestFileNameList)
