@@ -10,8 +10,10 @@
 
 namespace {
 // Reads the starts of up to kBatch files in three rounds through one ring: all opens, then all
-// status queries, then every read with its close linked behind it. Three system calls for a
-// batch instead of four per file, and the device sees the whole batch at once.
+// status queries, then every read with its close hard-linked behind it (a plain link would
+// cancel the close after every short read, that is after every file smaller than the window).
+// Three system calls for a batch instead of four per file, and the device sees the whole batch
+// at once.
 class UringStartReader : public StartReader {
 public:
     static constexpr unsigned kBatch = 32;
@@ -156,7 +158,7 @@ private:
                 io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
                                    unsigned(m_slots[j].bytes.size()), 0);
                 io_uring_sqe_set_data64(read, Tag(Read, j));
-                read->flags |= IOSQE_IO_LINK;
+                read->flags |= IOSQE_IO_HARDLINK;
                 ++queued;
             }
             io_uring_sqe* close = io_uring_get_sqe(&m_ring);
@@ -179,7 +181,7 @@ private:
         }
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0 && !closed[j])
-                ::close(fds[j]); // its read failed, so the linked close was cancelled
+                ::close(fds[j]); // the ring did not close it
             if (fallback[j])
                 ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
         }
