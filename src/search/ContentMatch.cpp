@@ -154,6 +154,12 @@ bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
 }
 
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name) {
+    DateTimeTextFormatter texts;
+    return CompanionLogDate(folder, name, texts);
+}
+
+std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
+                                        DateTimeTextFormatter& texts) {
     const QString log = name + QStringLiteral(".log");
     const PathFacts facts = folder.facts(log);
     if (!facts.isFile)
@@ -168,7 +174,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     }
     LogDate date;
     date.value = ModifiedOrZero(facts);
-    date.text = DateTimeText(date.value);
+    date.text = texts.text(date.value);
     return date;
 }
 
