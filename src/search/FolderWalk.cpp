@@ -345,8 +345,10 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             // for the many files that have none.
             std::string logName(entries.name(i));
             logName += ".log";
-            if (entries.mayHoldFile(logName)) {
-                if (const auto log = CompanionLogDate(listing, name, m_dateTimeText)) {
+            const std::optional<EntryKind> logKind = entries.kindOf(logName);
+            if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
+                if (const auto log = CompanionLogDate(listing, name, m_dateTimeText,
+                                                      logKind == EntryKind::File)) {
                     row.LogFileDateRaw = log->value;
                     row.LogFileDate = log->text;
                 }
