@@ -35,6 +35,17 @@ QString ExactBytes(const QString& name) {
     return QString::fromLatin1(EncodeNativePath(name).toBase64());
 }
 
+// Whether no unit of text is one that a TSV field escapes, on a terminal or not: no control
+// character, backslash, DEL, C1 control or surrogate (a lone one stands for an undecodable byte).
+bool NeedsNoTsvEscape(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '\\' || (u >= 0x7F && u < 0xA0) || (u >= 0xD800 && u < 0xE000))
+            return false;
+    }
+    return true;
+}
+
 QByteArray TsvRow(const FoundFile& row, bool terminal) {
     const QStringList texts = FieldTexts(row);
     QString line;
@@ -42,7 +53,10 @@ QByteArray TsvRow(const FoundFile& row, bool terminal) {
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (i > 0)
             line += QLatin1Char('\t');
-        line += EscapeTsvField(texts[i], terminal);
+        if (NeedsNoTsvEscape(texts[i]))
+            line += texts[i];
+        else
+            line += EscapeTsvField(texts[i], terminal);
     }
     line += QLatin1Char('\n');
     return line.toUtf8();

@@ -124,6 +124,33 @@ struct HeaderText {
     bool searched = false; // the ".ged" search for "0 HEAD" has been made
 };
 
+// How much of bytes (markless text from where the header starts, without NUL) the header walk
+// can read: up to the end of the first level-0 line after the first line. The walk stops at that
+// line whatever follows it, so the rest of the window need not be decoded. A line starts after
+// CR or LF; the walk skips the spaces in front of its level. Only ASCII bytes are looked at, and
+// no other byte decodes to ASCII.
+qsizetype HeaderBytesEnd(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size && data[i] != '\r' && data[i] != '\n')
+        ++i;
+    while (i < size) {
+        const char c = data[i++];
+        if (c != '\r' && c != '\n')
+            continue;
+        qsizetype k = i;
+        while (k < size && data[k] == ' ')
+            ++k;
+        if (k < size && data[k] == '0') {
+            while (k < size && data[k] != '\r' && data[k] != '\n')
+                ++k;
+            return k;
+        }
+    }
+    return size;
+}
+
 // Without a mark every byte decodes on its own and ASCII stays ASCII, so the header is found
 // among the bytes, and only the part the line reader will see (up to the first NUL) is decoded.
 HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
@@ -149,6 +176,7 @@ HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
     qsizetype end = window.indexOf('\0', start);
     if (end < 0)
         end = window.size();
+    end = HeaderBytesEnd(window.sliced(start, end - start)) + start;
     result.text = DecodeWindows1252(window.sliced(start, end - start));
     return result;
 }

@@ -3,7 +3,9 @@
 #include "AnsiSearch.h"
 #include "FileErrors.h"
 #include "NativeFile.h"
+#include "NativePath.h"
 #include "SequentialFile.h"
+#include "StartRead.h"
 #include "StreamTextSearch.h"
 #include "TextDecoding.h"
 #include "TextHelpers.h"
@@ -103,8 +105,10 @@ bool FileContains(const DirectoryListing& folder, const QString& name, const QSt
 // Whether name's text begins with the mark of a companion log file. The mark decides within
 // the first bytes (a mark of three bytes, then at most four bytes a character), so no more is
 // read; decoding cuts nothing before the point where the read stops.
+// Enough bytes to tell a log by its first words in any encoding, mark included.
+constexpr qint64 kDecidingBytes = 3 + 4 * 14;
+
 bool BeginsAsTorvexLog(const DirectoryListing& folder, const QString& name) {
-    constexpr qint64 kDecidingBytes = 3 + 4 * 14;
     SequentialFile file = folder.openSequential(name, kDecidingBytes);
     QByteArray start(kDecidingBytes, Qt::Uninitialized);
     qint64 size = 0;
@@ -154,7 +158,32 @@ bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
 }
 
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name) {
+    DateTimeTextFormatter texts;
+    return CompanionLogDate(folder, name, texts);
+}
+
+std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
+                                        DateTimeTextFormatter& texts, bool listedAsFile) {
     const QString log = name + QStringLiteral(".log");
+#ifndef Q_OS_WIN
+    if (listedAsFile) {
+        // One open, status and read. Whatever is not plainly a readable file now (gone,
+        // replaced, unreadable, short) is told the careful way below, as before.
+        StartRead start;
+        ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), start);
+        const qint64 deciding = qMin(start.size, kDecidingBytes);
+        if (start.openError == 0 && start.regular && start.got >= deciding) {
+            if (!IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding))))
+                return std::nullopt;
+            LogDate date;
+            date.value = DateTimeValueFromEpochMs(start.lastWriteMs);
+            date.text = texts.text(date.value);
+            return date;
+        }
+    }
+#else
+    Q_UNUSED(listedAsFile);
+#endif
     const PathFacts facts = folder.facts(log);
     if (!facts.isFile)
         return std::nullopt;
@@ -168,7 +197,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     }
     LogDate date;
     date.value = ModifiedOrZero(facts);
-    date.text = DateTimeText(date.value);
+    date.text = texts.text(date.value);
     return date;
 }
 

@@ -40,6 +40,11 @@ struct LogDate {
 // The date of the qualifying companion log file (one that begins with "Torvex version") of
 // name in the open folder, or none. Raises FileAccessError when the log cannot be read.
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name);
+// The same, its text made by texts (a search's own formatter, which keeps what it has made).
+// listedAsFile: the folder's listing named the log a plain file, so that it may be opened
+// straight away (no status query by name first); nothing else changes.
+std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
+                                        DateTimeTextFormatter& texts, bool listedAsFile = false);
 
 // The last-write time in local time to the millisecond; 0 for a missing path or a folder.
 DateTimeValue FileModifiedOrZero(const QString& path);

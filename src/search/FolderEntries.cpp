@@ -25,6 +25,11 @@ QString FolderEntries::nameText(std::size_t i) const {
 }
 
 bool FolderEntries::mayHoldFile(std::string_view wanted) const {
+    const std::optional<EntryKind> k = kindOf(wanted);
+    return k && (*k == EntryKind::File || *k == EntryKind::Unknown);
+}
+
+std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
     if (m_byName.size() != m_entries.size()) {
         m_byName.resize(m_entries.size());
         for (std::uint32_t i = 0; i < m_byName.size(); ++i)
@@ -36,7 +41,6 @@ bool FolderEntries::mayHoldFile(std::string_view wanted) const {
         m_byName.begin(), m_byName.end(), wanted,
         [this](std::uint32_t i, std::string_view value) { return name(i) < value; });
     if (it == m_byName.end() || name(*it) != wanted)
-        return false;
-    const EntryKind k = kind(*it);
-    return k == EntryKind::File || k == EntryKind::Unknown;
+        return std::nullopt;
+    return kind(*it);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // Whether the listing held name as an entry that may be a file (a file, or a link or entry
     // whose kind the listing did not tell); a folder or a system entry is no file.
     bool mayHoldFile(std::string_view name) const;
+    // The kind the listing gave the entry called name, or none when there is no such entry.
+    std::optional<EntryKind> kindOf(std::string_view name) const;
 
 private:
     struct Entry {

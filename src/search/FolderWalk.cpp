@@ -7,6 +7,7 @@
 #include "HeaderAnalyzer.h"
 #include "NativeFile.h"
 #include "SizeText.h"
+#include "TextDecoding.h"
 #include "TextHelpers.h"
 #include "WholeText.h"
 
@@ -304,7 +305,11 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         QString name;
         if (info.Type == NothingFoundType() && ext == Extension::Tvx) {
             name = entries.nameText(i);
-            if (BeginsAsOrganizeFile(ReadWholeText(listing, name)))
+            // A window that holds the whole file (as large as its status said) is its whole
+            // text already: no second read.
+            const bool wholeInWindow = start.got == start.size;
+            if (BeginsAsOrganizeFile(wholeInWindow ? DecodeByMark(window)
+                                                   : ReadWholeText(listing, name)))
                 info.Type = QStringLiteral("Torvex Organize file");
         }
         if (info.Type == NothingFoundType() && ext == Extension::Other)
@@ -340,8 +345,10 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             // for the many files that have none.
             std::string logName(entries.name(i));
             logName += ".log";
-            if (entries.mayHoldFile(logName)) {
-                if (const auto log = CompanionLogDate(listing, name)) {
+            const std::optional<EntryKind> logKind = entries.kindOf(logName);
+            if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
+                if (const auto log = CompanionLogDate(listing, name, m_dateTimeText,
+                                                      logKind == EntryKind::File)) {
                     row.LogFileDateRaw = log->value;
                     row.LogFileDate = log->text;
                 }

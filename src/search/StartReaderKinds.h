@@ -30,6 +30,7 @@ class ThreadStartReader : public StartReader {
 public:
     static constexpr std::size_t kThreads = 8;
     static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kSlotsPerWake = 4;
 
     ThreadStartReader();
     ~ThreadStartReader() override;

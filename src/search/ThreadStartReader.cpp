@@ -1,6 +1,7 @@
 #include "StartReaderKinds.h"
 
 #ifndef Q_OS_WIN
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -70,9 +71,15 @@ void ThreadStartReader::begin(const DirectoryListing& listing, const FolderEntri
 const StartRead& ThreadStartReader::take(std::size_t k) {
     std::unique_lock lock(m_mutex);
     m_lastTaken = std::ptrdiff_t(k);
-    if (m_idle > 0 && claimable())
-        m_workReady.notify_one(); // one more slot is free
+    // Idle threads are woken for several free slots at a time, one per kSlotsPerWake of them:
+    // a wake-up per file costs more than reading a cached file's start.
+    const std::size_t freeSlots = std::size_t(m_lastTaken + std::ptrdiff_t(kAhead)) - m_nextClaim;
+    if (m_idle > 0 && claimable() && freeSlots >= kSlotsPerWake)
+        for (std::size_t w = 0; w < std::min(m_idle, freeSlots / kSlotsPerWake); ++w)
+            m_workReady.notify_one();
     if (m_filled[k % kAhead] != k) {
+        if (m_idle > 0 && claimable())
+            m_workReady.notify_all(); // the walk waits: every idle thread helps
         m_walkWaiting = true;
         m_readDone.wait(lock, [&] { return m_filled[k % kAhead] == k; });
         m_walkWaiting = false;

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 namespace {
-// Reads the starts of up to kBatch files in three rounds through one ring: all opens, then all
-// status queries, then every read with its close linked behind it. Three system calls for a
-// batch instead of four per file, and the device sees the whole batch at once.
+// Reads the starts of up to kBatch files in two rounds through one ring: all opens, then (after
+// a status query of each open file) every read with its close hard-linked behind it (a plain link
+// would cancel the close after every short read, that is after every file smaller than the window).
+// Two ring calls and one status call per file instead of four calls per file, and the device sees
+// the whole batch at once.
 class UringStartReader : public StartReader {
 public:
     static constexpr unsigned kBatch = 32;
@@ -52,7 +54,7 @@ public:
     IoBackEnd backEnd() const override { return IoBackEnd::Uring; }
 
 private:
-    enum Op : std::uint64_t { Open = 1, Status = 2, Read = 3, Close = 4 };
+    enum Op : std::uint64_t { Open = 1, Read = 3, Close = 4 };
     static std::uint64_t Tag(Op op, unsigned j) { return (std::uint64_t(op) << 32) | j; }
 
     // Hands in what was queued and takes every completion; each goes to onDone(op, j, res).
@@ -121,33 +123,17 @@ private:
         if (!opened)
             return readBatchOneByOne(start, n, fds);
 
-        unsigned queued = 0;
+        // The status straight from the descriptor: the ring hands every statx to a kernel
+        // worker thread, which costs more than the call itself.
         for (unsigned j = 0; j < n; ++j) {
-            if (fds[j] < 0)
-                continue;
-            io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
-            io_uring_prep_statx(sqe, fds[j], "", AT_EMPTY_PATH,
-                                STATX_TYPE | STATX_SIZE | STATX_MTIME, &m_status[j]);
-            io_uring_sqe_set_data64(sqe, Tag(Status, j));
-            ++queued;
-        }
-        const bool told = submitAndReap(queued, [&](Op, unsigned j, int res) {
             struct stat st {};
-            if (res == 0) {
-                const struct statx& s = m_status[j];
-                TakeFileStatus(qint64(s.stx_size),
-                               qint64(s.stx_mtime.tv_sec) * 1000 + s.stx_mtime.tv_nsec / 1000000,
-                               s.stx_mode, m_slots[j]);
-            } else if (::fstat(fds[j], &st) == 0) { // a kernel without statx in the ring
+            if (fds[j] >= 0 && ::fstat(fds[j], &st) == 0)
                 TakeFileStatus(qint64(st.st_size),
                                qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
                                st.st_mode, m_slots[j]);
-            }
-        });
-        if (!told)
-            return readBatchOneByOne(start, n, fds);
+        }
 
-        queued = 0;
+        unsigned queued = 0;
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] < 0)
                 continue;
@@ -156,7 +142,7 @@ private:
                 io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
                                    unsigned(m_slots[j].bytes.size()), 0);
                 io_uring_sqe_set_data64(read, Tag(Read, j));
-                read->flags |= IOSQE_IO_LINK;
+                read->flags |= IOSQE_IO_HARDLINK;
                 ++queued;
             }
             io_uring_sqe* close = io_uring_get_sqe(&m_ring);
@@ -179,7 +165,7 @@ private:
         }
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0 && !closed[j])
-                ::close(fds[j]); // its read failed, so the linked close was cancelled
+                ::close(fds[j]); // the ring did not close it
             if (fallback[j])
                 ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
         }
@@ -194,7 +180,6 @@ private:
     std::size_t m_batchStart = 0;
     std::size_t m_batchCount = 0;
     std::array<StartRead, kBatch> m_slots;
-    std::array<struct statx, kBatch> m_status;
 };
 
 } // namespace

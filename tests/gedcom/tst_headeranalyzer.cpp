@@ -29,6 +29,8 @@ private Q_SLOTS:
     void folderRaises();
     void unreadableFileRaises();
     void windowBeyond4096IsIgnored();
+    void walkEndsAtFirstLevelZeroLine_data();
+    void walkEndsAtFirstLevelZeroLine();
 
 private:
     QTemporaryDir m_dir;
@@ -138,6 +140,57 @@ void TestHeaderAnalyzer::windowBeyond4096IsIgnored() {
     expected.Type = QStringLiteral("GEDCOM 2.1");
     expected.Program = QStringLiteral("XY");
     QCOMPARE(AnalyzeGedcomHeaderWindow(bytes, QStringLiteral(".ged")), expected);
+}
+
+// The header's lines end at the first line of level 0 after the first line, whatever comes after
+// it in the window, and only there: spaces before the level, a level of two digits, line ends of
+// every kind.
+void TestHeaderAnalyzer::walkEndsAtFirstLevelZeroLine_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("charSet");
+    QTest::addColumn<QString>("dest");
+    const QByteArray tail = "1 CHAR UTF-8\r\n1 DEST LATE\r\n0 TRLR\r\n";
+    QTest::newRow("level 0 then more header lines")
+        << "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n" + tail << "ANSI"
+        << "---";
+    QTest::newRow("spaces before level 0")
+        << "0 HEAD\r\n1 CHAR ANSI\r\n   0 @I1@ INDI\r\n" + tail << "ANSI"
+        << "---";
+    QTest::newRow("level 10 is not level 0")
+        << "0 HEAD\r\n1 CHAR ANSI\r\n 10 NOTE x\r\n1 DEST HERE\r\n0 TRLR\r\n" + tail << "ANSI"
+        << "HERE";
+    QTest::newRow("level 01 is level 0")
+        << "0 HEAD\r\n1 CHAR ANSI\r\n01 NOTE x\r\n" + tail << "ANSI"
+        << "---";
+    QTest::newRow("LF only") << "0 HEAD\n1 CHAR ANSI\n0 TRLR\n" + tail << "ANSI"
+                             << "---";
+    QTest::newRow("CR only") << "0 HEAD\r1 DEST ONE\r0 TRLR\r" + tail << "---"
+                             << "ONE";
+    QTest::newRow("LF CR") << "0 HEAD\n\r1 DEST ONE\n\r0 TRLR\n\r" + tail << "---"
+                           << "ONE";
+    QTest::newRow("zero inside a value")
+        << "0 HEAD\r\n1 DEST A 0 B\r\n1 CHAR 0\r\n0 TRLR\r\n" + tail << "0"
+        << "A 0 B";
+    QTest::newRow("level 0 as the second line") << "0 HEAD\r\n0 @I1@ INDI\r\n" + tail << "---"
+                                                << "---";
+    QTest::newRow("level 0 line last, cut by the window")
+        << QByteArray("0 HEAD\r\n1 CHAR ANSI\r\n1 DEST X\r\n0 TR") << "ANSI"
+        << "X";
+    QTest::newRow("no level 0 line: the last line is not examined")
+        << QByteArray("0 HEAD\r\n1 CHAR ANSI\r\n1 DEST X\r\n") << "ANSI"
+        << "---";
+}
+
+void TestHeaderAnalyzer::walkEndsAtFirstLevelZeroLine() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, charSet);
+    QFETCH(QString, dest);
+    for (const QString& extension : {QString(), QStringLiteral(".ged")}) {
+        const HeaderInfo info = AnalyzeGedcomHeaderWindow(bytes, extension);
+        QVERIFY2(info.Char == charSet,
+                 qPrintable(extension + QStringLiteral(" Char: ") + info.Char));
+        QVERIFY2(info.Dest == dest, qPrintable(extension + QStringLiteral(" Dest: ") + info.Dest));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHeaderAnalyzer)

@@ -217,18 +217,27 @@ void TestContentMatch::companionLogDate() {
     tree.write(QStringLiteral("smith.ged.log"), "Torvex version 2.0\r\n");
     const QDateTime when(QDate(2020, 1, 2), QTime(13, 4, 5, 678));
     tree.setModified(QStringLiteral("smith.ged.log"), when);
-    const auto date = CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged"));
-    QVERIFY(date.has_value());
-    QCOMPARE(date->value, ToDateTimeValue(when)); // milliseconds kept
-    QCOMPARE(date->text, DateTimeText(ToDateTimeValue(when)));
+    // Both ways: by a status query first, and opened at once as the listing said it is a file.
+    for (const bool listedAsFile : {false, true}) {
+        DateTimeTextFormatter texts;
+        const auto date = CompanionLogDate(DirectoryListing(tree.root()),
+                                           QStringLiteral("smith.ged"), texts, listedAsFile);
+        QVERIFY2(date.has_value(), listedAsFile ? "listed as a file" : "status first");
+        QCOMPARE(date->value, ToDateTimeValue(when)); // milliseconds kept
+        QCOMPARE(date->text, DateTimeText(ToDateTimeValue(when)));
+    }
 }
 
 void TestContentMatch::companionLogThatIsAFolderIsAbsent() {
     FixtureTree tree;
     tree.write(QStringLiteral("smith.ged"), "smith");
     tree.mkdir(QStringLiteral("smith.ged.log"));
-    QVERIFY(
-        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value());
+    DateTimeTextFormatter texts;
+    for (const bool listedAsFile : {false, true})
+        QVERIFY2(!CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged"),
+                                   texts, listedAsFile)
+                      .has_value(),
+                 listedAsFile ? "listed as a file" : "status first");
     SearchCriteria criteria;
     criteria.ContainingText = QStringLiteral("smith");
     criteria.InWhat = InWhatChoice::AllFiles;
@@ -259,18 +268,29 @@ void TestContentMatch::companionLogByItsMark() {
     QFETCH(bool, dated);
     FixtureTree tree;
     tree.write(QStringLiteral("smith.ged.log"), log);
-    QCOMPARE(
-        CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value(),
-        dated);
+    DateTimeTextFormatter texts;
+    for (const bool listedAsFile : {false, true})
+        QVERIFY2(CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged"), texts,
+                                  listedAsFile)
+                         .has_value() == dated,
+                 listedAsFile ? "listed as a file" : "status first");
 }
 
 void TestContentMatch::companionLogNotTorvexHasNoDate() {
     FixtureTree tree;
     tree.write(QStringLiteral("smith.ged.log"), "Other version 2.0\r\n");
-    QVERIFY(
-        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged")).has_value());
-    QVERIFY(
-        !CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("jones.ged")).has_value());
+    DateTimeTextFormatter texts;
+    for (const bool listedAsFile : {false, true}) {
+        const char* way = listedAsFile ? "listed as a file" : "status first";
+        QVERIFY2(!CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("smith.ged"),
+                                   texts, listedAsFile)
+                      .has_value(),
+                 way);
+        QVERIFY2(!CompanionLogDate(DirectoryListing(tree.root()), QStringLiteral("jones.ged"),
+                                   texts, listedAsFile)
+                      .has_value(),
+                 way);
+    }
 }
 
 void TestContentMatch::fileModifiedOrZero() {

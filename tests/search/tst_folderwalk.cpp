@@ -319,13 +319,21 @@ void TestFolderWalk::organizeFileRule() {
     tree.write("wide.tvx", wide);
     tree.write("other.tvx", "something else");
     tree.write("family.txt", "; This is a Torvex organize file\r\n");
+    // Files that do not fit the 4 KiB window the start is read into, or just fill it.
+    const QByteArray line("; This is a Torvex organize file\r\n");
+    tree.write("large.tvx", line + QByteArray(5000, 'x'));
+    tree.write("window.tvx", line + QByteArray(4096 - line.size(), 'x'));
+    tree.write("wide-large.tvx", wide + QByteArray(5000, '\0'));
+    tree.write("other-large.tvx", QByteArray(5000, 'x') + line);
     const RunResult r = Run(CriteriaFor(tree.root(), "All Files (*.*)"));
-    QCOMPARE(Sorted(r.names), (QStringList{"family.tvx", "other.tvx", "wide.tvx"}));
+    QCOMPARE(Sorted(r.names),
+             (QStringList{"family.tvx", "large.tvx", "other-large.tvx", "other.tvx",
+                          "wide-large.tvx", "wide.tvx", "window.tvx"}));
     for (const FoundFile& f : r.rows) {
-        const QString expected = f.Name == QLatin1String("other.tvx")
+        const QString expected = f.Name.startsWith(QLatin1String("other"))
                                      ? QStringLiteral("Nothing found")
                                      : QStringLiteral("Torvex Organize file");
-        QCOMPARE(f.Type, expected);
+        QVERIFY2(f.Type == expected, qPrintable(f.Name + QStringLiteral(": ") + f.Type));
     }
 }
 

@@ -31,6 +31,7 @@ void MakeTree(const FixtureTree& tree) {
     tree.write("Blacksmith.GED", Header("RootsMagic"));
     tree.write("caf\xC3\xA9.ged", Header("Gramps"));
     tree.write("family.tvx", "; This is a Torvex organize file\r\n");
+    tree.write("large.tvx", "; This is a Torvex organize file\r\n" + QByteArray(5000, 'x'));
     tree.write("notes.txt", "0 HEAD\r\n1 CHAR ANSI\r\n0 TRLR\r\n");
     tree.write("empty.ged", "");
     tree.write("sub/deeper/jones.ged", Header("FTM"));
