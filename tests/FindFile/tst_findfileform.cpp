@@ -1,11 +1,11 @@
 #include "FaultyFileCalls.h"
+#include "FileContents.h"
 #include "FixtureTree.h"
 #include "FormFixture.h"
 #include "SettingsFile.h"
 #include "SmallTmpfs.h"
 
 #include <QAbstractItemModelTester>
-#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -23,21 +23,6 @@ QStringList Items(const QComboBox* box) {
 bool WaitForSearchEnd(TFindFileForm& form) {
     return QTest::qWaitFor([&] { return !form.searchRunning() && form.FindButton->isEnabled(); },
                            20000);
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
-}
-
-// What identifies a file's contents, also for one too large to compare in a message.
-QByteArray Fingerprint(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QByteArray::number(file.size()) + ' ' + hash.result().toHex();
 }
 
 bool PutSettings(const FormFixture& fx, const QByteArray& bytes) {

@@ -1,4 +1,5 @@
 #include "FaultyFileCalls.h"
+#include "FileContents.h"
 #include "SettingsFile.h"
 #include "SettingsMedium.h"
 #include "SmallTmpfs.h"
@@ -22,11 +23,6 @@ const QByteArray kNew = "[FindFiles]\nLookIn1=\"/new/\"\nLookIn2=\"/newer/\"\n";
 
 QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

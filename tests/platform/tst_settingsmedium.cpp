@@ -1,10 +1,10 @@
 #include "FaultyFileCalls.h"
+#include "FileContents.h"
 #include "IniDocument.h"
 #include "ProgramVersion.h"
 #include "SettingsFile.h"
 #include "SettingsMedium.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,21 +21,6 @@ bool PutIni(const QTemporaryDir& dir, const QByteArray& bytes) {
     QDir(dir.path()).mkpath("Software");
     QFile file(IniPath(dir));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
-}
-
-// What identifies a file's contents, also for one too large to compare in a message.
-QByteArray Fingerprint(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QByteArray::number(file.size()) + ' ' + hash.result().toHex();
 }
 
 enum class Unreadable { Folder, NoPermission, ReadFailsPartWay, OverLimit };
