@@ -1,5 +1,7 @@
 #include "TextEscaping.h"
 
+#include "TextHelpers.h"
+
 namespace {
 constexpr char16_t kFirstByteEscape = 0xDC80;
 constexpr char16_t kLastByteEscape = 0xDCFF;
@@ -35,23 +37,12 @@ void AppendHex(QString& out, const char* prefix, unsigned value, int digits) {
     out += QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toLower();
 }
 
-int HexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 int HexNumber(const QString& text, qsizetype from, int digits) {
     if (from + digits > text.size())
         return -1;
     int value = 0;
     for (int k = 0; k < digits; ++k) {
-        const int digit = HexValue(text[from + k]);
+        const int digit = HexDigitValue(text[from + k]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

@@ -59,3 +59,14 @@ QString TrimBlanksAndControls(QStringView text) {
         --end;
     return text.mid(begin, end - begin).toString();
 }
+
+int HexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}

@@ -24,3 +24,6 @@ bool IsPathSeparator(QChar c);
 
 // Leading and trailing blanks and control characters removed (as the desktop's Trim does).
 QString TrimBlanksAndControls(QStringView text);
+
+// The value of one hexadecimal digit (either letter case); -1 for any other character.
+int HexDigitValue(QChar c);

@@ -1,21 +1,12 @@
 #include "IniDocument.h"
 
+#include "TextHelpers.h"
+
 #include <optional>
 
 namespace {
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
 }
 } // namespace
 
@@ -93,7 +84,7 @@ bool UnquoteIniValue(QStringView text, QString& value) {
                 return false;
             int code = 0;
             for (int k = 1; k <= 4; ++k) {
-                const int d = HexDigit(text[i + k]);
+                const int d = HexDigitValue(text[i + k]);
                 if (d < 0)
                     return false;
                 code = code * 16 + d;
