@@ -1,5 +1,7 @@
 #include "TextDecoding.h"
 
+#include "Utf8ChunkDecoder.h"
+
 namespace {
 // 0x80..0x9F of Windows-1252; the unassigned 81, 8D, 8F, 90, 9D pass through as C1 controls.
 constexpr char16_t kHighControls[32] = {
@@ -60,87 +62,13 @@ int Utf8SequenceAt(QByteArrayView bytes, qsizetype i, char32_t& codePoint) {
     return length;
 }
 
-namespace {
-constexpr char16_t kReplacement = 0xFFFD;
-
-// The bytes allowed right after a lead byte (Unicode Table 3-7); later trail bytes are 80..BF.
-struct SecondByteRange {
-    unsigned char low;
-    unsigned char high;
-};
-
-SecondByteRange SecondByteAfter(unsigned char lead) {
-    switch (lead) {
-    case 0xE0:
-        return {0xA0, 0xBF}; // no overlong three-byte forms
-    case 0xED:
-        return {0x80, 0x9F}; // no surrogates
-    case 0xF0:
-        return {0x90, 0xBF}; // no overlong four-byte forms
-    case 0xF4:
-        return {0x80, 0x8F}; // nothing above U+10FFFF
-    default:
-        return {0x80, 0xBF};
-    }
-}
-
-int SequenceLengthOfLead(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0; // 80..C1 and F5..FF never begin a character
-}
-} // namespace
-
 QString DecodeUtf8Lenient(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized); // never more code units than bytes
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    qsizetype n = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char lead = in[i];
-        if (lead < 0x80) { // the common case, without a call
-            out[n++] = lead;
-            ++i;
-            continue;
-        }
-        const int length = SequenceLengthOfLead(lead);
-        if (length == 0) {
-            out[n++] = kReplacement;
-            ++i;
-            continue;
-        }
-        // Take trail bytes while they can continue a well-formed character: the bytes taken
-        // so far are the maximal subpart that one U+FFFD replaces when the character breaks.
-        char32_t cp = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        const SecondByteRange second = SecondByteAfter(lead);
-        int taken = 1;
-        while (taken < length && i + taken < size) {
-            const unsigned char b = in[i + taken];
-            const bool fits =
-                taken == 1 ? (b >= second.low && b <= second.high) : (b >= 0x80 && b <= 0xBF);
-            if (!fits)
-                break;
-            cp = (cp << 6) | (b & 0x3F);
-            ++taken;
-        }
-        i += taken;
-        if (taken < length) {
-            out[n++] = kReplacement;
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out[n++] = char16_t(0xD800 + (cp >> 10));
-            out[n++] = char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out[n++] = char16_t(cp);
-        }
-    }
-    text.truncate(n);
+    size_t consumed = 0;
+    const size_t units =
+        DecodeUtf8Piece(reinterpret_cast<const unsigned char*>(bytes.data()), size_t(bytes.size()),
+                        true, reinterpret_cast<char16_t*>(text.data()), consumed);
+    text.truncate(qsizetype(units));
     return text;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// Decodes UTF-8 that arrives in pieces exactly as DecodeUtf8Lenient decodes the whole: each
-// maximal ill-formed subpart becomes one U+FFFD. Decodes in[0, size) into out (room for size
+// Decodes UTF-8 leniently, also when it arrives in pieces: each maximal ill-formed subpart
+// becomes one U+FFFD, wherever the pieces are cut. DecodeUtf8Lenient is one final piece. Decodes in[0, size) into out (room for size
 // units) and returns the number of units written; consumed tells how many bytes were used.
 // Unless final, a character still incomplete at the end is left unconsumed, to be decoded with
 // the next piece; when final, it becomes one U+FFFD.
