@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench install clean
+.PHONY: all deps configure build run test test-sanitize test-package deb fuzz bench install clean
 
 all: build
 
@@ -25,10 +25,27 @@ run: build
 
 SANITIZE_BUILD ?= build-sanitize
 
-# Every test, then the engine and table tests again under AddressSanitizer and UBSan.
+# Every test, the Debian package's contents, then the engine and table tests again under
+# AddressSanitizer and UBSan.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-sanitize
+
+# The Debian package `quendal`, checked by lintian when it is installed.
+deb: build
+	rm -f $(BUILD)/package/quendal_*.deb
+	cd $(BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then \
+		echo "lintian $$(ls $(BUILD)/package/quendal_*.deb)"; \
+		lintian --fail-on error --info $(BUILD)/package/quendal_*.deb; \
+	else \
+		echo "lintian is not installed: the package is not checked by it"; \
+	fi
+
+# The package unpacked into a temporary root, its files checked.
+test-package: deb
+	tests/packaging/check_package.sh $(BUILD)/package/quendal_*.deb tests/packaging/expected-files.txt
 
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) -DQUENDAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
@@ -52,6 +69,7 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --component DesktopCaches
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

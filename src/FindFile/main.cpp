@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendal"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quendal"));
+    // Lets the desktop match the window to its entry (icon, name, the software centre's id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.torvex.Quendal"));
     InstallFailureReporter(ProgramVersion(), [](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Quendal"), message);
     });
