@@ -38,7 +38,7 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 	@if command -v lintian >/dev/null 2>&1; then \
 		echo "lintian $$(ls $(BUILD)/package/quendal_*.deb)"; \
-		lintian --fail-on error --info $(BUILD)/package/quendal_*.deb; \
+		lintian --fail-on error $(BUILD)/package/quendal_*.deb; \
 	else \
 		echo "lintian is not installed: the package is not checked by it"; \
 	fi
