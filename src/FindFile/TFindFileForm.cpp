@@ -142,9 +142,9 @@ void TFindFileForm::buildControls() {
     StopButton->setEnabled(false);
     ClearButton->setEnabled(false);
 
-    FileNameListLogic = new ::FileNameList(this);
-    FileNameListLogic->setFileActionsTarget(this);
-    FileNameList = new FileNameListView(FileNameListLogic, this);
+    Results = new ResultTable(this);
+    Results->setFileActionsTarget(this);
+    FileNameList = new FileNameListView(Results, this);
     FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
 
     OpenButton = new QPushButton(QStringLiteral("&Open"), Panel2);
@@ -397,21 +397,21 @@ constexpr QEvent::Type kBulkReentry = QEvent::Type(QEvent::User + 9);
 } // namespace
 
 void TFindFileForm::searchBegun() {
-    FileNameListLogic->clearRows();
-    FileNameListLogic->enterBulkUpdate();
+    Results->clearRows();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
     m_searchLive = true;
 }
 
 void TFindFileForm::rowsFound(std::vector<FileNameListModel::Row>&& rows) {
-    FileNameListLogic->AddResultRows(std::move(rows));
+    Results->AddResultRows(std::move(rows));
 }
 
 void TFindFileForm::progressShown(const QString& line) {
     StatusBar1->setText(line);
     if (!m_searchBulk)
-        return;                           // still out of bulk-update mode since the last line
-    FileNameListLogic->leaveBulkUpdate(); // shows the new rows and asks for a repaint
+        return;                 // still out of bulk-update mode since the last line
+    Results->leaveBulkUpdate(); // shows the new rows and asks for a repaint
     m_searchBulk = false;
     QCoreApplication::postEvent(this, new QEvent(kBulkReentry), Qt::LowEventPriority);
 }
@@ -419,13 +419,13 @@ void TFindFileForm::progressShown(const QString& line) {
 void TFindFileForm::searchBulkReentered() {
     if (!m_searchLive || m_searchBulk)
         return;
-    FileNameListLogic->enterBulkUpdate();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
 }
 
 void TFindFileForm::searchFinished(const QString& finalLine) {
     if (m_searchBulk)
-        FileNameListLogic->leaveBulkUpdate();
+        Results->leaveBulkUpdate();
     m_searchBulk = false;
     m_searchLive = false;
     StatusBar1->setText(finalLine);
@@ -466,8 +466,7 @@ void TFindFileForm::updateRecentLists() {
 }
 
 void TFindFileForm::focusFirstRowAndTabOn() {
-    FileNameListLogic->focusRow(FileNameListLogic->rowCount() > 0 ? std::optional<int>(0)
-                                                                  : std::nullopt);
+    Results->focusRow(Results->rowCount() > 0 ? std::optional<int>(0) : std::nullopt);
     FileNameList->setFocus(Qt::OtherFocusReason);
     // As if the user pressed Tab: the focus moves on from the table.
     QCoreApplication::postEvent(FileNameList,
@@ -477,7 +476,7 @@ void TFindFileForm::focusFirstRowAndTabOn() {
 void TFindFileForm::ClearButtonClick() {
     ContainingTextBox->setEditText(QString());
     NameContainsDropdown->setEditText(QString());
-    FileNameListLogic->clearRows();
+    Results->clearRows();
     ClearButton->setEnabled(false);
     setFileActionStates(false, false, false);
 }

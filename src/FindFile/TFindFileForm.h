@@ -3,8 +3,8 @@
 #include "DesktopDialogs.h"
 #include "DesktopShell.h"
 #include "FileActionLauncher.h"
-#include "FileNameList.h"
 #include "FileNameListView.h"
+#include "ResultTable.h"
 #include "SearchAnimation.h"
 #include "SettingsMedium.h"
 #include "SettingsStore.h"
@@ -66,7 +66,7 @@ public:
     QPushButton* StopButton;
     QPushButton* ClearButton;
     QPushButton* HelpButton;
-    ::FileNameList* FileNameListLogic;
+    ResultTable* Results;
     FileNameListView* FileNameList;
     QPushButton* OpenButton;
     QPushButton* ViewButton;

@@ -23,8 +23,8 @@ FoundFile Row(const QString& folder, const QString& name, double logDate = 0) {
 // A window with one row, focused, whose focus notice has run (seen by the buttons it sets;
 // where they stay as they were, a later notice sets them the same way).
 void ShowRow(TFindFileForm& form, const FoundFile& row) {
-    form.FileNameListLogic->AddResultRow(row);
-    form.FileNameListLogic->focusRow(0);
+    form.Results->AddResultRow(row);
+    form.Results->focusRow(0);
     const bool exists = QFileInfo(row.Path + row.Name).isFile();
     const bool logDate = row.LogFileDateRaw != 0;
     if (!QTest::qWaitFor([&] {
@@ -32,7 +32,7 @@ void ShowRow(TFindFileForm& form, const FoundFile& row) {
                    form.LogFileButton->isEnabled() == logDate;
         }))
         qWarning("the focus notice did not come");
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
 }
 
 // Runs file actions and waits until the window has handled the desktop's answer to each: the
@@ -116,9 +116,9 @@ void TestFileActions::openRefreshesLogDate() {
         tree.setModified("smith.ged.log", when);
     };
     QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
+    QCOMPARE(form->Results->cellText(0, ResultColumn::LogFileDateRaw),
              GeneralNumberText(ToDateTimeValue(when)));
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDate),
+    QCOMPARE(form->Results->cellText(0, ResultColumn::LogFileDate),
              DateTimeText(ToDateTimeValue(when)));
     QVERIFY2(form->LogFileButton->isEnabled(), "Log File not enabled");
     QVERIFY2(form->LogFileRightMenu->isEnabled(), "Log File menu item not enabled");
@@ -133,17 +133,16 @@ void TestFileActions::openLeavesLogDateWhenAlreadyEnabled() {
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
     QVERIFY(form->LogFileButton->isEnabled());
-    const QString before = form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw);
+    const QString before = form->Results->cellText(0, ResultColumn::LogFileDateRaw);
     QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw), before);
+    QCOMPARE(form->Results->cellText(0, ResultColumn::LogFileDateRaw), before);
     // And a failed Open refreshes nothing either.
     FormFixture failing;
     failing.shell.openSucceeds = false;
     auto other = failing.makeForm();
     ShowRow(*other, Row(tree.root(), "smith.ged"));
     QVERIFY2(Answered(*other, [&] { other->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(other->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
-             QStringLiteral("0"));
+    QCOMPARE(other->Results->cellText(0, ResultColumn::LogFileDateRaw), QStringLiteral("0"));
     QVERIFY2(!other->LogFileButton->isEnabled(), "a failed Open enabled Log File");
 }
 
@@ -374,7 +373,7 @@ void TestFileActions::slowDesktopNeverStopsTheWindow() {
     form->resize(800, 400);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->FileNameListLogic->AddResultRow(Row(tree.root(), "a.ged"));
+    form->Results->AddResultRow(Row(tree.root(), "a.ged"));
     ShowRow(*form, Row(tree.path("b/"), "b.ged"));
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
     form->OpenButton->click();
@@ -391,7 +390,7 @@ void TestFileActions::slowDesktopNeverStopsTheWindow() {
     QHeaderView* header = form->FileNameList->horizontalHeader();
     const int x = header->sectionViewportPosition(int(ResultColumn::Name)) + 10;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-    QCOMPARE(form->FileNameListLogic->sortColumn(), int(ResultColumn::Name));
+    QCOMPARE(form->Results->sortColumn(), int(ResultColumn::Name));
     QCOMPARE(answers.count(), 0);
     QCOMPARE(fx.warnings.shown, QStringList());
 
@@ -424,11 +423,11 @@ void TestFileActions::openAnswerFindsItsRow() {
     SlowDesktop desktop;
     desktop.hold(fx.shell);
     auto form = fx.makeForm();
-    FileNameList& list = *form->FileNameListLogic;
+    ResultTable& list = *form->Results;
     list.AddResultRow(Row(tree.root(), "z.ged"));
     list.AddResultRow(Row(tree.root(), "a.ged"));
     list.focusRow(0); // z.ged
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
     form->OpenButton->click();
     QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
@@ -440,7 +439,7 @@ void TestFileActions::openAnswerFindsItsRow() {
         list.focusRow(1);
     else if (meanwhile == QLatin1String("clear"))
         list.clearRows();
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
     desktop.released.release();
     QVERIFY2(QTest::qWaitFor([&] { return answers.count() == 1; }), "no answer after release");
 

@@ -242,7 +242,7 @@ void TestFindFileForm::searchOverTree() {
                "0 HEAD\r\n1 SOUR PAF\r\n2 VERS 5.2.18.0\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n");
     tree.write("sub/notes.txt", "x");
     auto form = fx.makeForm();
-    QAbstractItemModelTester tester(form->FileNameListLogic->model(),
+    QAbstractItemModelTester tester(form->Results->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -256,14 +256,13 @@ void TestFindFileForm::searchOverTree() {
     QVERIFY(form->Animate1->isRunning());
     QVERIFY(WaitForSearchEnd(*form));
     QCOMPARE(form->StatusBar1->text(), QStringLiteral("Search ended (2 files found in 2 folders)"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 2);
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::Name), QStringLiteral("smith.ged"));
-    QCOMPARE(form->FileNameListLogic->cellText(1, ResultColumn::Program),
-             QStringLiteral("PAF 5.2.18.0"));
+    QCOMPARE(form->Results->rowCount(), 2);
+    QCOMPARE(form->Results->cellText(0, ResultColumn::Name), QStringLiteral("smith.ged"));
+    QCOMPARE(form->Results->cellText(1, ResultColumn::Program), QStringLiteral("PAF 5.2.18.0"));
     QVERIFY(!form->StopButton->isEnabled() && form->ClearButton->isEnabled() &&
             form->BrowseButton->isEnabled());
     QVERIFY(!form->Animate1->isRunning());
-    QCOMPARE(*form->FileNameListLogic->focusedRow(), 0);
+    QCOMPARE(*form->Results->focusedRow(), 0);
     QCOMPARE(Items(form->LookInEdit).first(), tree.root());
     QCOMPARE(Items(form->NameContainsDropdown), QStringList{".ged"});
     QVERIFY(Items(form->ContainingTextBox).isEmpty()); // an empty text is not remembered
@@ -306,14 +305,14 @@ void TestFindFileForm::workerNeverWaitsForTheWindow() {
     QVERIFY2(form->waitForSearchWorker(QDeadlineTimer(60000)),
              "the worker did not end while the UI thread handled no events");
     QCOMPARE(form->StatusBar1->text(), QStringLiteral("before"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 0);
+    QCOMPARE(form->Results->rowCount(), 0);
     QVERIFY(WaitForSearchEnd(*form));
     QCOMPARE(form->StatusBar1->text(),
              QStringLiteral("Search ended (300 out of 300 files found in 21 folders)"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 300);
-    QVERIFY2(!form->FileNameListLogic->inBulkUpdate(), "the table stayed in bulk-update mode");
+    QCOMPARE(form->Results->rowCount(), 300);
+    QVERIFY2(!form->Results->inBulkUpdate(), "the table stayed in bulk-update mode");
     QVERIFY2(form->FileNameList->updatesEnabled(), "the table does not draw");
-    QCOMPARE(*form->FileNameListLogic->focusedRow(), 0);
+    QCOMPARE(*form->Results->focusedRow(), 0);
     QCOMPARE(Items(form->ContainingTextBox), QStringList{"GEDC"});
     QVERIFY(form->FindButton->isEnabled() && !form->StopButton->isEnabled());
 }
@@ -368,7 +367,7 @@ void TestFindFileForm::clearKeepsEntries() {
     QVERIFY(form->NameContainsDropdown->currentText().isEmpty());
     QCOMPARE(Items(form->ContainingTextBox), QStringList{"HEAD"});
     QCOMPARE(form->LookInEdit->currentText(), tree.root());
-    QCOMPARE(form->FileNameListLogic->rowCount(), 0);
+    QCOMPARE(form->Results->rowCount(), 0);
     QVERIFY(!form->ClearButton->isEnabled() && !form->OpenButton->isEnabled() &&
             !form->OpenRightMenu->isEnabled());
     QCOMPARE(form->StatusBar1->text(), QStringLiteral("kept"));
@@ -710,10 +709,10 @@ void TestFindFileForm::stopAtEveryStage() {
                  line.startsWith(QLatin1String("Search ended (")),
              qPrintable(line));
     if (line.startsWith(QLatin1String("Search ended")))
-        QCOMPARE(form->FileNameListLogic->rowCount(), 1500);
+        QCOMPARE(form->Results->rowCount(), 1500);
     QVERIFY(!form->StopButton->isEnabled() && form->FindButton->isEnabled() &&
             form->ClearButton->isEnabled());
-    QVERIFY(!form->FileNameListLogic->inBulkUpdate());
+    QVERIFY(!form->Results->inBulkUpdate());
     QVERIFY(form->FileNameList->updatesEnabled());
     // And a new search runs to its end afterwards.
     form->FindButton->click();
