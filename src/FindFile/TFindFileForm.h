@@ -6,6 +6,7 @@
 #include "FileNameListView.h"
 #include "ResultTable.h"
 #include "SearchAnimation.h"
+#include "SearchRunWindow.h"
 #include "SettingsMedium.h"
 #include "SettingsStore.h"
 
@@ -24,6 +25,7 @@
 #include <memory>
 
 class TThread1;
+class TFindFileFormProbe;
 
 // What the window needs of the desktop; tests put their own in.
 struct FormServices {
@@ -36,11 +38,122 @@ struct FormServices {
 };
 
 // The main window.
-class TFindFileForm : public QWidget, public FileActionsTarget {
+class TFindFileForm : public QWidget, public FileActionsTarget, public SearchRunWindow {
     Q_OBJECT
 public:
     explicit TFindFileForm(const FormServices& services, QWidget* parent = nullptr);
     ~TFindFileForm() override;
+
+    // Handlers.
+    void FormCreate();
+    void FormClose();
+    void FindButtonClick();
+    void StopButtonClick();
+    void ClearButtonClick();
+    void BrowseButtonClick();
+    void TypeDropdownChange() {}
+    void OpenButtonClick();
+    void ViewButtonClick();
+    void LogFileButtonClick();
+    void HelpButtonClick();
+    void HelpRightMenuClick() { HelpButtonClick(); }
+    void OpenRightMenuClick() { OpenButtonClick(); }
+    void ViewRightMenuClick() { ViewButtonClick(); }
+    void LogFileRightMenuClick() { LogFileButtonClick(); }
+    void FileNameListDblClick() { OpenButtonClick(); }
+    void TrialURLLabelClick();
+    void TrialURLLabelMouseEnter();
+    void TrialURLLabelMouseLeave();
+
+    // FileActionsTarget: the table's focus notice and double-click.
+    void setFileActionsEnabled(bool open, bool view, bool logFile) override;
+    void runOpen() override { FileNameListDblClick(); }
+
+    QObject* receiver() override { return this; }
+    // SearchRunWindow: what a search run posts, carried out on the UI thread in posting order.
+    void searchBegun() override; // the table is cleared and enters bulk-update mode
+    void rowsFound(std::vector<FileNameListModel::Row>&& rows) override;
+    // The line is shown and the rows added since the last one become visible.
+    void progressShown(const QString& line) override;
+    // Leaves bulk-update mode, shows the final line, updates the recent-entry lists, focuses the
+    // first row and moves the focus on.
+    void searchFinished(const QString& finalLine) override;
+
+    void updateRecentLists();
+    void focusFirstRowAndTabOn();
+
+    bool searchRunning() const { return !m_worker.isNull(); }
+    // Waits for a running search's worker to end, handling no events meanwhile (what it posted
+    // is handled later, by the event loop). True when no worker runs any more.
+    bool waitForSearchWorker(QDeadlineTimer deadline);
+
+    // The maker's site and product page.
+    static QString makerSite() { return QStringLiteral("www.torvex.example"); }
+    static QString productPage() {
+        return QStringLiteral("https://www.torvex.example/torvex_qnd.php?prog");
+    }
+    // The help file beside the executable.
+    static QString helpFileName() {
+#ifdef Q_OS_WIN
+        return QStringLiteral("quendal.chm");
+#else
+        return QStringLiteral("quendal.html");
+#endif
+    }
+
+    // The viewers of View and Log File, looked up anew at every use (on the file actions'
+    // thread: a lookup may read many desktop entries).
+    static std::optional<DesktopApplication> AssociatedProgram(DesktopShell& shell,
+                                                               const QString& document);
+    static DesktopApplication ReadmeViewerProgram(DesktopShell& shell, const QString& folder);
+    static DesktopApplication TextViewerProgram(DesktopShell& shell, const QString& folder);
+
+Q_SIGNALS:
+    // A file action's answer from the desktop has been handled (a warning shown, a log date
+    // refreshed, or nothing to do).
+    void fileActionAnswered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class TFindFileFormProbe; // the tests' view of the controls
+
+    void buildControls();
+    void buildCriteriaBand();
+    void buildCommandColumn();
+    void buildFileBand();
+    void buildContextMenu();
+    void connectHandlers();
+    void setTabOrderByReading();
+    void layOut();
+    QSize initialSize() const;
+
+    // The steps of FormCreate.
+    void detectCompanion();
+    void showCompanionParts();
+    void removeCompanionOnlyEntries();
+    void setTitleWithVersion();
+    void loadRecentLists();
+    void recordProgramFolder();
+    void setStartLookIn();
+    void disableFileActions();
+
+    void setFileActionStates(bool open, bool view, bool logFile);
+    void completionNoticeHandled();
+    void searchBulkReentered();
+    QString programFolder() const;
+    QString focusedFullName() const;
+    void showViewerFailure(const QString& viewer);
+    void reportSettingsProblem(bool lastWriteSucceeded);
+    FileActionLauncher& launcher();
+    void askDesktop(FileActionLauncher::Job job, FileActionLauncher::OnAnswer onAnswer = {});
+    void openAnswered(const QString& fullName, const FileActionAnswer& answer);
+    std::optional<int> rowWithFullName(const QString& fullName) const;
 
     // Controls, named after their role and kind.
     QWidget* Panel1;
@@ -82,98 +195,6 @@ public:
     QAction* HelpRightMenu;
 
     bool CompanionInstalled = false;
-
-    // Handlers.
-    void FormCreate();
-    void FormClose();
-    void FindButtonClick();
-    void StopButtonClick();
-    void ClearButtonClick();
-    void BrowseButtonClick();
-    void TypeDropdownChange() {}
-    void OpenButtonClick();
-    void ViewButtonClick();
-    void LogFileButtonClick();
-    void HelpButtonClick();
-    void HelpRightMenuClick() { HelpButtonClick(); }
-    void OpenRightMenuClick() { OpenButtonClick(); }
-    void ViewRightMenuClick() { ViewButtonClick(); }
-    void LogFileRightMenuClick() { LogFileButtonClick(); }
-    void FileNameListDblClick() { OpenButtonClick(); }
-    void TrialURLLabelClick();
-    void TrialURLLabelMouseEnter();
-    void TrialURLLabelMouseLeave();
-
-    // FileActionsTarget: the table's focus notice and double-click.
-    void setFileActionsEnabled(bool open, bool view, bool logFile) override;
-    void runOpen() override { FileNameListDblClick(); }
-
-    // What a search run posts to the window, carried out on the UI thread in posting order.
-    void searchBegun(); // the table is cleared and enters bulk-update mode
-    void rowsFound(std::vector<FileNameListModel::Row>&& rows);
-    // The line is shown and the rows added since the last one become visible.
-    void progressShown(const QString& line);
-    // Leaves bulk-update mode, shows the final line, updates the recent-entry lists, focuses the
-    // first row and moves the focus on.
-    void searchFinished(const QString& finalLine);
-
-    void updateRecentLists();
-    void focusFirstRowAndTabOn();
-
-    bool searchRunning() const { return !m_worker.isNull(); }
-    // Waits for a running search's worker to end, handling no events meanwhile (what it posted
-    // is handled later, by the event loop). True when no worker runs any more.
-    bool waitForSearchWorker(QDeadlineTimer deadline);
-    int scaled(int pixels) const;
-
-    // The maker's site and product page.
-    static QString makerSite() { return QStringLiteral("www.torvex.example"); }
-    static QString productPage() {
-        return QStringLiteral("https://www.torvex.example/torvex_qnd.php?prog");
-    }
-    // The help file beside the executable.
-    static QString helpFileName() {
-#ifdef Q_OS_WIN
-        return QStringLiteral("quendal.chm");
-#else
-        return QStringLiteral("quendal.html");
-#endif
-    }
-
-    // The viewers of View and Log File, looked up anew at every use (on the file actions'
-    // thread: a lookup may read many desktop entries).
-    static std::optional<DesktopApplication> AssociatedProgram(DesktopShell& shell,
-                                                               const QString& document);
-    static DesktopApplication ReadmeViewerProgram(DesktopShell& shell, const QString& folder);
-    static DesktopApplication TextViewerProgram(DesktopShell& shell, const QString& folder);
-
-Q_SIGNALS:
-    // A file action's answer from the desktop has been handled (a warning shown, a log date
-    // refreshed, or nothing to do).
-    void fileActionAnswered();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void buildControls();
-    void layOut();
-    void setFileActionStates(bool open, bool view, bool logFile);
-    void completionNoticeHandled();
-    void searchBulkReentered();
-    QString programFolder() const;
-    QString focusedFullName() const;
-    void showViewerFailure(const QString& viewer);
-    void reportSettingsProblem(bool lastWriteSucceeded);
-    FileActionLauncher& launcher();
-    void askDesktop(FileActionLauncher::Job job, FileActionLauncher::OnAnswer onAnswer = {});
-    void openAnswered(const QString& fullName, const FileActionAnswer& answer);
-    std::optional<int> rowWithFullName(const QString& fullName) const;
 
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;
