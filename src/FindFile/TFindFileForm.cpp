@@ -20,8 +20,10 @@
 
 namespace {
 // The first size of the window, in average characters and text lines of its font.
-constexpr int kInitialWidthInChars = 110;
+constexpr int kInitialWidthInChars = 128;
 constexpr int kInitialHeightInLines = 26;
+// The least a name fragment box shows, in characters.
+constexpr int kNameContainsChars = 18;
 // What takes the room a layout gains when the window grows.
 constexpr int kStretch = 1;
 
@@ -157,6 +159,8 @@ void TFindFileForm::buildCriteriaBand() {
         TypeDropdown->addItem(QString::fromLatin1(entry));
     TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
     NameContainsDropdown = EditableDropdown(Panel3);
+    NameContainsDropdown->setMinimumContentsLength(kNameContainsChars);
+    NameContainsDropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label5 = CaptionFor(QStringLiteral("&Name Contains:"), NameContainsDropdown, Panel3);
     LookInEdit = EditableDropdown(Panel3);
     Label3 = CaptionFor(QStringLiteral("Loo&k in:"), LookInEdit, Panel3);
