@@ -144,8 +144,12 @@ void TFindFileForm::buildControls() {
     for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
                            OpenButton, ViewButton, LogFileButton})
         b->setAutoDefault(true); // Enter presses the button that has the focus
-    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox})
+    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox}) {
+        // The box takes the keys first (its line edit stands in for it in the focus) and hands
+        // them on to the line edit directly; either may see a key first.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+    }
     connectHandlers();
     setTabOrderByReading();
     layOut();

@@ -30,6 +30,7 @@ bool ShowActive(QWidget& window) {
 
 // The control a focus widget belongs to: an editable box's line edit stands for its box.
 QWidget* ControlOf(QWidget* focus) {
+    // An editable box's line edit stands in for the box in the focus; either may be reported.
     if (focus && qobject_cast<QLineEdit*>(focus) && qobject_cast<QComboBox*>(focus->parentWidget()))
         return focus->parentWidget();
     return focus;
@@ -344,9 +345,10 @@ void TestWindowMend::altLetterGoesToItsBox() {
     QCOMPARE(c.Label5->buddy(), c.NameContainsDropdown);
     QCOMPARE(c.Label2->buddy(), c.ContainingTextBox);
     QLineEdit* type = c.TypeDropdown->lineEdit();
-    type->setFocus();
+    c.TypeDropdown->setFocus();
     const QString before = type->text();
-    QTest::keyClick(type, Qt::Key_K, Qt::AltModifier);
+    // To the widget that has the focus, as the desktop sends it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
     QCOMPARE(type->text(), before);
     QVERIFY2(QTest::qWaitFor([&] { return ControlOf(QApplication::focusWidget()) == c.LookInEdit; },
                              2000),
@@ -360,12 +362,14 @@ void TestWindowMend::unboundAltLetterTypesNothing() {
     for (QComboBox* box : {Controls(*form).TypeDropdown, Controls(*form).LookInEdit,
                            Controls(*form).ContainingTextBox}) {
         QLineEdit* edit = box->lineEdit();
-        edit->setFocus();
+        box->setFocus();
+        QWidget* focus = QApplication::focusWidget(); // the box or its line edit
+        QVERIFY2(ControlOf(focus) == box, qPrintable("the focus is on " + NameOf(focus)));
         const QString before = edit->text();
-        QTest::keyClick(edit, Qt::Key_Q, Qt::AltModifier);
-        QTest::keyClick(edit, Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(focus, Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(focus, Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(edit->text(), before);
-        QTest::keyClick(edit, Qt::Key_Q); // plain letters are typed as ever
+        QTest::keyClick(focus, Qt::Key_Q); // plain letters are typed as ever
         QCOMPARE(edit->text(), before + QLatin1Char('q'));
     }
 }
