@@ -22,8 +22,11 @@ namespace {
 // The first size of the window, in average characters and text lines of its font.
 constexpr int kInitialWidthInChars = 128;
 constexpr int kInitialHeightInLines = 26;
-// The least a name fragment box shows, in characters.
-constexpr int kNameContainsChars = 18;
+// The least an editable box shows, in characters: its width comes from these and the layout,
+// never from the entries it holds (a long recent folder would widen the whole window).
+constexpr int kBoxChars = 12;
+constexpr int kTypeChars = 22; // "GEDCOM Files (*.ged)" whole
+constexpr int kNameContainsChars = 14;
 // What takes the room a layout gains when the window grows.
 constexpr int kStretch = 1;
 
@@ -42,6 +45,8 @@ QComboBox* EditableDropdown(QWidget* parent) {
     box->setInsertPolicy(QComboBox::NoInsert); // the recent-entry lists are kept by the search
     box->setDuplicatesEnabled(true);
     box->setMaxVisibleItems(10);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kBoxChars);
     // No completion: Enter searches exactly what was typed, and the recent entries are one
     // drop-down away.
     box->setCompleter(nullptr);
@@ -162,9 +167,9 @@ void TFindFileForm::buildCriteriaBand() {
     for (const char* entry : kTypeEntries)
         TypeDropdown->addItem(QString::fromLatin1(entry));
     TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
+    TypeDropdown->setMinimumContentsLength(kTypeChars);
     NameContainsDropdown = EditableDropdown(Panel3);
     NameContainsDropdown->setMinimumContentsLength(kNameContainsChars);
-    NameContainsDropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label5 = CaptionFor(QStringLiteral("&Name Contains:"), NameContainsDropdown, Panel3);
     LookInEdit = EditableDropdown(Panel3);
     Label3 = CaptionFor(QStringLiteral("Loo&k in:"), LookInEdit, Panel3);
@@ -329,11 +334,12 @@ void TFindFileForm::layOut() {
 }
 
 QSize TFindFileForm::initialSize() const {
-    // Room for the criteria at one glance and a dozen rows of results, in the window's font.
+    // Room for the criteria at one glance and a dozen rows of results, in the window's font,
+    // as far as the screen allows.
     const QFontMetrics metrics = fontMetrics();
     const QSize designed(metrics.averageCharWidth() * kInitialWidthInChars,
                          metrics.height() * kInitialHeightInLines);
-    return designed.expandedTo(minimumSizeHint());
+    return designed.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSizeHint());
 }
 
 void TFindFileForm::FormCreate() {
@@ -406,12 +412,22 @@ void TFindFileForm::restoreWindowPlacement() {
     const std::optional<WindowPlacement> kept = m_settings->loadWindowPlacement();
     if (!kept)
         return;
-    resize(kept->size.expandedTo(minimumSizeHint()));
-    if (kept->position && PlatformPlacesWindows() &&
-        OnAPresentScreen(*kept->position, size(), 2 * fontMetrics().height())) {
-        move(*kept->position);
-        m_positionRestored = true;
-    }
+    const int titleHeight = 2 * fontMetrics().height();
+    const bool placeKept = kept->position && PlatformPlacesWindows() &&
+                           OnAPresentScreen(*kept->position, kept->size, titleHeight);
+    // A size kept under another screen or scale factor may not fit this one: it is cut down to
+    // the screen the window opens on, and the window is moved in until it lies whole on it.
+    const QPoint topLeft = placeKept ? *kept->position : pos();
+    const QScreen* screen = QGuiApplication::screenAt(topLeft + QPoint(titleHeight, titleHeight));
+    if (!screen)
+        screen = this->screen();
+    const QRect room = screen->availableGeometry();
+    resize(kept->size.boundedTo(room.size()).expandedTo(minimumSizeHint()));
+    if (!placeKept)
+        return;
+    move(qBound(room.left(), topLeft.x(), qMax(room.left(), room.right() + 1 - width())),
+         qBound(room.top(), topLeft.y(), qMax(room.top(), room.bottom() + 1 - height())));
+    m_positionRestored = true;
 }
 
 WindowPlacement TFindFileForm::currentPlacement() const {

@@ -76,12 +76,14 @@ private Q_SLOTS:
     void focusAfterSearch();
     void captionsFit_data();
     void captionsFit();
+    void longEntriesKeepTheWindowNarrow();
     void columnsStartWideEnough();
     void warningTitleFits();
     void titlesReadAsGiven();
     void browseAsksTheDesktopChooser();
     void windowPlacementKept();
     void placementOffEveryScreenNotRestored();
+    void placementCutToTheScreen();
     void altLetterGoesToItsBox();
     void unboundAltLetterTypesNothing();
     void linkColoursFromPalette();
@@ -219,6 +221,25 @@ void TestWindowMend::captionsFit() {
     CheckCaptionsFit(*form, "at the smallest size");
 }
 
+void TestWindowMend::longEntriesKeepTheWindowNarrow() {
+    // The window's least width comes from its captions, not from what the boxes hold.
+    FormFixture plain;
+    const int usual = plain.makeForm()->minimumSizeHint().width();
+    FormFixture fx;
+    const QString longFolder = QStringLiteral("/home/anna/") + QString(300, QLatin1Char('x'));
+    fx.store("LookIn1", longFolder);
+    fx.store("ContainingText1", QString(300, QLatin1Char('y')));
+    fx.store("NameContains1", QString(300, QLatin1Char('z')));
+    auto form = fx.makeForm();
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), longFolder);
+    QCOMPARE(form->minimumSizeHint().width(), usual);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(form->width() <= qMax(room.width(), usual),
+             qPrintable(QStringLiteral("the window starts %1 wide on a screen of %2")
+                            .arg(form->width())
+                            .arg(room.width())));
+}
+
 void TestWindowMend::columnsStartWideEnough() {
     FormFixture fx;
     fx.installCompanion();
@@ -304,11 +325,12 @@ void TestWindowMend::browseAsksTheDesktopChooser() {
 void TestWindowMend::windowPlacementKept() {
     FormFixture fx;
     fx.medium->writeText(kRoot + "\\MainWindow", "Remark", "kept as it is");
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint place = room.topLeft() + QPoint(2, 3);
     QSize size;
-    const QPoint place(40, 30);
     {
         auto form = fx.makeForm();
-        size = form->minimumSizeHint() + QSize(57, 43);
+        size = (room.size() - QSize(9, 11)).expandedTo(form->minimumSizeHint());
         form->resize(size);
         form->move(place);
         QVERIFY(ShowActive(*form));
@@ -316,11 +338,17 @@ void TestWindowMend::windowPlacementKept() {
     }
     QCOMPARE(fx.stored("\\MainWindow", "Width"), QString::number(size.width()));
     QCOMPARE(fx.stored("\\MainWindow", "Height"), QString::number(size.height()));
+    QCOMPARE(fx.stored("\\MainWindow", "Left"), QString::number(place.x()));
+    QCOMPARE(fx.stored("\\MainWindow", "Top"), QString::number(place.y()));
     QCOMPARE(fx.stored("\\MainWindow", "Remark"), QStringLiteral("kept as it is"));
     auto next = fx.makeForm();
     QCOMPARE(next->size(), size);
     QVERIFY2(next->positionRestored(), "the position was not restored");
-    QCOMPARE(next->pos(), place);
+    // Where the window is larger than the screen (at twice the scale) it starts at the
+    // screen's edge on that axis.
+    const QPoint expected(size.width() <= room.width() ? place.x() : room.left(),
+                          size.height() <= room.height() ? place.y() : room.top());
+    QCOMPARE(next->pos(), expected);
 }
 
 void TestWindowMend::placementOffEveryScreenNotRestored() {
@@ -332,7 +360,37 @@ void TestWindowMend::placementOffEveryScreenNotRestored() {
     fx.medium->writeText(kRoot + "\\MainWindow", "Top", QString::number(all.bottom() + 500));
     auto form = fx.makeForm();
     QVERIFY2(!form->positionRestored(), "a position off every screen was restored");
-    QCOMPARE(form->size(), QSize(900, 600).expandedTo(form->minimumSizeHint()));
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(form->size(), QSize(900, 600).boundedTo(room).expandedTo(form->minimumSizeHint()));
+}
+
+void TestWindowMend::placementCutToTheScreen() {
+    // Kept under a larger screen or a smaller scale factor: the window still lies on this one.
+    FormFixture fx;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    fx.medium->writeText(kRoot + "\\MainWindow", "Width", QString::number(room.width() * 3));
+    fx.medium->writeText(kRoot + "\\MainWindow", "Height", QString::number(room.height() * 3));
+    fx.medium->writeText(kRoot + "\\MainWindow", "Left", QString::number(room.center().x()));
+    fx.medium->writeText(kRoot + "\\MainWindow", "Top", QString::number(room.center().y()));
+    auto form = fx.makeForm();
+    QVERIFY2(form->positionRestored(), "a position on the screen was not restored");
+    const QRect placed(form->pos(), form->size());
+    const QSize least = form->minimumSizeHint();
+    const QString where = QStringLiteral("the window lies at %1,%2 %3x%4, the screen's room is "
+                                         "%5,%6 %7x%8")
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(placed.width())
+                              .arg(placed.height())
+                              .arg(room.x())
+                              .arg(room.y())
+                              .arg(room.width())
+                              .arg(room.height());
+    QVERIFY2(placed.width() <= qMax(room.width(), least.width()), qPrintable(where));
+    QVERIFY2(placed.height() <= qMax(room.height(), least.height()), qPrintable(where));
+    QVERIFY2(room.contains(placed.topLeft()), qPrintable(where));
+    if (placed.size().boundedTo(room.size()) == placed.size())
+        QVERIFY2(room.contains(placed), qPrintable(where));
 }
 
 void TestWindowMend::altLetterGoesToItsBox() {
