@@ -525,6 +525,7 @@ QEvent::Type BulkReentryEvent() {
 } // namespace
 
 void TFindFileForm::searchBegun() {
+    m_tabOnPending = false; // a focus move still awaited from an earlier run is void
     Results->clearRows();
     Results->enterBulkUpdate();
     m_searchBulk = true;
@@ -612,6 +613,7 @@ void TFindFileForm::focusFirstRowAndTabOn() {
 }
 
 void TFindFileForm::ClearButtonClick() {
+    m_tabOnPending = false; // the row it waited for is gone
     ContainingTextBox->setEditText(QString());
     NameContainsDropdown->setEditText(QString());
     Results->clearRows();
