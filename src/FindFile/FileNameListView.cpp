@@ -1,5 +1,7 @@
 #include "FileNameListView.h"
 
+#include "DateTimeValue.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -21,9 +23,28 @@ protected:
 constexpr int kHeaderHeight = 19;
 constexpr int kRowHeight = 18;
 constexpr int kCellMargin = 8; // text margins of a cell, both sides together
+
+// A cell as wide as most, for the first width of its column: a date of the current locale with
+// two-digit fields and a long time, and texts of common lengths for the others.
+QString TypicalCellText(ResultColumn column) {
+    switch (column) {
+    case ResultColumn::DateModified:
+    case ResultColumn::LogFileDate:
+        return DateTimeText(ToDateTimeValue(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58))));
+    case ResultColumn::Size:
+        return QStringLiteral("88,888 KB");
+    case ResultColumn::Type:
+        return QStringLiteral("GEDCOM 5.5.1 (Not 5.5)");
+    case ResultColumn::Char:
+    case ResultColumn::BOM:
+        return QStringLiteral("UTF-16LE");
+    default:
+        return QString();
+    }
+}
 } // namespace
 
-FileNameListView::FileNameListView(FileNameList* list, QWidget* parent)
+FileNameListView::FileNameListView(ResultTable* list, QWidget* parent)
     : QTableView(parent), m_list(list), m_frozen(new QTableView(this)) {
     setObjectName(QStringLiteral("FileNameList"));
     list->setViewport(this);
@@ -31,7 +52,7 @@ FileNameListView::FileNameListView(FileNameList* list, QWidget* parent)
     configure(m_frozen);
     for (int c = 0; c < kResultColumnCount; ++c) {
         const ResultColumnLayout& layout = ResultColumnLayouts()[size_t(c)];
-        setColumnWidth(c, scaled(layout.width));
+        setColumnWidth(c, startWidth(c));
         setColumnHidden(c, layout.raw);
         m_frozen->setColumnHidden(c, c != ColumnIndex(ResultColumn::Name));
     }
@@ -64,14 +85,14 @@ FileNameListView::FileNameListView(FileNameList* list, QWidget* parent)
 
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozen}) {
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, m_list,
-                &FileNameList::headerClick);
+                &ResultTable::headerClick);
         connect(view, &QAbstractItemView::doubleClicked, m_list,
                 [this] { m_list->FileNameListDblClick(); });
     }
-    connect(m_list, &FileNameList::sortMarksChanged, this, &FileNameListView::showSortMarks);
+    connect(m_list, &ResultTable::sortMarksChanged, this, &FileNameListView::showSortMarks);
     // No drawing and no layout while the table is in bulk-update mode.
-    connect(m_list, &FileNameList::bulkUpdateEntered, this, [this] { setUpdatesEnabled(false); });
-    connect(m_list, &FileNameList::bulkUpdateLeft, this, [this] {
+    connect(m_list, &ResultTable::bulkUpdateEntered, this, [this] { setUpdatesEnabled(false); });
+    connect(m_list, &ResultTable::bulkUpdateLeft, this, [this] {
         setUpdatesEnabled(true);
         viewport()->update();
         m_frozen->viewport()->update();
@@ -96,9 +117,11 @@ void FileNameListView::configure(QTableView* view) {
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setMinimumSectionSize(1);
-    view->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
+    // At least the laid-out heights, and always room for a line of text.
+    view->verticalHeader()->setDefaultSectionSize(
+        qMax(scaled(kRowHeight), view->fontMetrics().height() + kCellMargin / 2));
     QHeaderView* header = view->horizontalHeader();
-    header->setFixedHeight(scaled(kHeaderHeight));
+    header->setFixedHeight(qMax(scaled(kHeaderHeight), header->sizeHint().height()));
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
@@ -108,6 +131,15 @@ void FileNameListView::configure(QTableView* view) {
     header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int FileNameListView::startWidth(int column) const {
+    const int laidOut = scaled(ResultColumnLayouts()[size_t(column)].width);
+    const int caption = horizontalHeader()->sectionSizeHint(column);
+    const int cell = fontMetrics().horizontalAdvance(TypicalCellText(ResultColumn(column))) +
+                     kCellMargin +
+                     2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+    return qMax(laidOut, qMax(caption, cell));
 }
 
 int FileNameListView::scaled(int pixels) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileNameList.h"
+#include "ResultTable.h"
 
 #include <QTableView>
 
@@ -9,13 +9,17 @@
 class FileNameListView : public QTableView, public RowViewport {
     Q_OBJECT
 public:
-    FileNameListView(FileNameList* list, QWidget* parent = nullptr);
+    FileNameListView(ResultTable* list, QWidget* parent = nullptr);
 
     // "Log File Date" is shown or hidden once, at start-up.
     void setLogFileDateShown(bool shown);
 
     bool isRowOnScreen(int position) const override;
     void scrollRowToTop(int position) override;
+
+    // The first width of a column: its laid-out width, widened to its caption and a typical
+    // cell in this font.
+    int startWidth(int column) const;
 
     // Pixels at 96 dpi scaled to this screen.
     int scaled(int pixels) const;
@@ -31,6 +35,6 @@ private:
     void updateFrozenGeometry();
     void showSortMarks();
 
-    FileNameList* m_list;
+    ResultTable* m_list;
     QTableView* m_frozen; // the "Name" column, kept in place over the scrolling table
 };

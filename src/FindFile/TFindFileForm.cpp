@@ -11,16 +11,24 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
-// Design size of the client area and of its bands, in pixels at 96 dpi.
-constexpr int kClientWidth = 624, kClientHeight = 381;
-constexpr int kCriteriaBandHeight = 171, kButtonColumnWidth = 103;
-constexpr int kFileBandHeight = 40, kStatusHeight = 22;
-constexpr int kCriteriaLeftWidth = kClientWidth - kButtonColumnWidth;
+// The first size of the window, in average characters and text lines of its font.
+constexpr int kInitialWidthInChars = 128;
+constexpr int kInitialHeightInLines = 26;
+// The least an editable box shows, in characters: its width comes from these and the layout,
+// never from the entries it holds (a long recent folder would widen the whole window).
+constexpr int kBoxChars = 12;
+constexpr int kTypeChars = 22; // "GEDCOM Files (*.ged)" whole
+constexpr int kNameContainsChars = 14;
+// What takes the room a layout gains when the window grows.
+constexpr int kStretch = 1;
 
 const char* const kTypeEntries[] = {
     "GEDCOM Files (*.ged)",
@@ -37,6 +45,11 @@ QComboBox* EditableDropdown(QWidget* parent) {
     box->setInsertPolicy(QComboBox::NoInsert); // the recent-entry lists are kept by the search
     box->setDuplicatesEnabled(true);
     box->setMaxVisibleItems(10);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kBoxChars);
+    // No completion: Enter searches exactly what was typed, and the recent entries are one
+    // drop-down away.
+    box->setCompleter(nullptr);
     return box;
 }
 
@@ -53,16 +66,33 @@ void SetItems(QComboBox* box, const QStringList& items, const QString& text) {
     box->setEditText(text);
 }
 
-// A label whose accelerator letter is shown but tied to no control: the letter is underlined
-// and no shortcut is made.
-QLabel* AcceleratorLabel(const QString& caption, QWidget* parent) {
-    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-    QString html = caption.left(amp).toHtmlEscaped() + QStringLiteral("<u>") +
-                   caption.mid(amp + 1, 1).toHtmlEscaped() + QStringLiteral("</u>") +
-                   caption.mid(amp + 2).toHtmlEscaped();
-    auto* label = new QLabel(html, parent);
-    label->setTextFormat(Qt::RichText);
+// A caption whose accelerator letter takes the focus to its box.
+QLabel* CaptionFor(const QString& caption, QWidget* box, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(box);
     return label;
+}
+
+// Alt with a letter that no accelerator took: on some desktops a line edit would type it.
+bool IsUnboundAltText(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty() &&
+           key->text().at(0).isPrint();
+}
+
+// Whether the platform lets a program place its own windows.
+bool PlatformPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Whether a window at this place would show its title bar on one of the present screens.
+bool OnAPresentScreen(const QPoint& topLeft, const QSize& size, int titleHeight) {
+    const QRect titleBand(topLeft, QSize(size.width(), titleHeight));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(titleBand))
+            return true;
+    return false;
 }
 
 QString ProgramFolderOf(const QString& folder) {
@@ -83,6 +113,7 @@ TFindFileForm::TFindFileForm(const FormServices& services, QWidget* parent)
     m_settings->openRoot();
     buildControls();
     FormCreate();
+    restoreWindowPlacement();
 }
 
 TFindFileForm::~TFindFileForm() {
@@ -95,37 +126,60 @@ TFindFileForm::~TFindFileForm() {
     }
 }
 
-int TFindFileForm::scaled(int pixels) const {
-    return qRound(pixels * logicalDpiY() / 96.0);
-}
-
 void TFindFileForm::buildControls() {
-    // The layout's font size: 8 points, so that captions fit the laid-out places.
-    QFont windowFont = font();
-    windowFont.setPointSize(8);
-    setFont(windowFont);
     Panel1 = new QWidget(this);
     Panel3 = new QWidget(Panel1);
     Panel4 = new QWidget(Panel1);
     Panel2 = new QWidget(this);
+    buildCriteriaBand();
+    buildCommandColumn();
 
-    Label1 = AcceleratorLabel(QStringLiteral("&Type:"), Panel3);
+    Results = new ResultTable(this);
+    Results->setFileActionsTarget(this);
+    FileNameList = new FileNameListView(Results, this);
+    FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
+
+    buildFileBand();
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setFrameShape(QFrame::Panel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setTextFormat(Qt::PlainText);
+    buildContextMenu();
+
+    for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
+                           OpenButton, ViewButton, LogFileButton})
+        b->setAutoDefault(true); // Enter presses the button that has the focus
+    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox}) {
+        // The box takes the keys first (its line edit stands in for it in the focus) and hands
+        // them on to the line edit directly; either may see a key first.
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+    connectHandlers();
+    setTabOrderByReading();
+    layOut();
+    resize(initialSize());
+}
+
+void TFindFileForm::buildCriteriaBand() {
     TypeDropdown = EditableDropdown(Panel3);
+    Label1 = CaptionFor(QStringLiteral("&Type:"), TypeDropdown, Panel3);
     for (const char* entry : kTypeEntries)
         TypeDropdown->addItem(QString::fromLatin1(entry));
     TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
-    connect(TypeDropdown, &QComboBox::editTextChanged, this, [this] { TypeDropdownChange(); });
-    Label5 = AcceleratorLabel(QStringLiteral("&Name Contains:"), Panel3);
+    TypeDropdown->setMinimumContentsLength(kTypeChars);
     NameContainsDropdown = EditableDropdown(Panel3);
-    Label3 = AcceleratorLabel(QStringLiteral("Loo&k in:"), Panel3);
+    NameContainsDropdown->setMinimumContentsLength(kNameContainsChars);
+    Label5 = CaptionFor(QStringLiteral("&Name Contains:"), NameContainsDropdown, Panel3);
     LookInEdit = EditableDropdown(Panel3);
+    Label3 = CaptionFor(QStringLiteral("Loo&k in:"), LookInEdit, Panel3);
     LookInEdit->setEditText(QStringLiteral("c:\\"));
     IncludeSubfoldersCheck = new QCheckBox(QStringLiteral("&Include subfolders"), Panel3);
     IncludeSubfoldersCheck->setChecked(true);
     BrowseButton = new QPushButton(QStringLiteral("&Browse..."), Panel3);
     Animate1 = new SearchAnimation(Panel3);
-    Label2 = AcceleratorLabel(QStringLiteral("Files &Contain:"), Panel3);
     ContainingTextBox = EditableDropdown(Panel3);
+    Label2 = CaptionFor(QStringLiteral("Files &Contain:"), ContainingTextBox, Panel3);
     MatchCaseCheck = new QCheckBox(QStringLiteral("&Match case"), Panel3);
     WholeWordCheck = new QCheckBox(QStringLiteral("&Whole word"), Panel3);
     InWhatGroup = new QGroupBox(QStringLiteral("&In What"), Panel3);
@@ -133,7 +187,18 @@ void TFindFileForm::buildControls() {
     for (int i = 0; i < 3; ++i)
         InWhatChoices[i] = new QRadioButton(QString::fromLatin1(choices[i]), InWhatGroup);
     InWhatChoices[0]->setChecked(true);
+    enterChoicesAtCheckedOne();
+    for (QRadioButton* choice : InWhatChoices)
+        connect(choice, &QRadioButton::toggled, this, &TFindFileForm::enterChoicesAtCheckedOne);
+}
 
+void TFindFileForm::enterChoicesAtCheckedOne() {
+    // Tab reaches the choices only at the checked one; the arrow keys move among them.
+    for (QRadioButton* choice : InWhatChoices)
+        choice->setFocusPolicy(choice->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TFindFileForm::buildCommandColumn() {
     FindButton = new QPushButton(QStringLiteral("&Find"), Panel4);
     StopButton = new QPushButton(QStringLiteral("&Stop"), Panel4);
     ClearButton = new QPushButton(QStringLiteral("Clea&r"), Panel4);
@@ -141,12 +206,9 @@ void TFindFileForm::buildControls() {
     FindButton->setDefault(true);
     StopButton->setEnabled(false);
     ClearButton->setEnabled(false);
+}
 
-    FileNameListLogic = new ::FileNameList(this);
-    FileNameListLogic->setFileActionsTarget(this);
-    FileNameList = new FileNameListView(FileNameListLogic, this);
-    FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
-
+void TFindFileForm::buildFileBand() {
     OpenButton = new QPushButton(QStringLiteral("&Open"), Panel2);
     ViewButton = new QPushButton(QStringLiteral("&View"), Panel2);
     LogFileButton = new QPushButton(QStringLiteral("&Log File"), Panel2);
@@ -157,14 +219,11 @@ void TFindFileForm::buildControls() {
     linkFont.setUnderline(true);
     TrialURLLabel->setFont(linkFont);
     TrialURLLabel->setCursor(Qt::PointingHandCursor);
-    TrialURLLabelMouseLeave(); // blue from the start
+    TrialURLLabelMouseLeave(); // the unvisited colour from the start
     TrialURLLabel->installEventFilter(this);
+}
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setFrameShape(QFrame::Panel);
-    StatusBar1->setFrameShadow(QFrame::Sunken);
-    StatusBar1->setTextFormat(Qt::PlainText);
-
+void TFindFileForm::buildContextMenu() {
     MouseRightMenu = new QMenu(this);
     OpenRightMenu = MouseRightMenu->addAction(QStringLiteral("&Open"));
     ViewRightMenu = MouseRightMenu->addAction(QStringLiteral("&View"));
@@ -174,13 +233,10 @@ void TFindFileForm::buildControls() {
     HelpRightMenu->setShortcut(QKeySequence(Qt::Key_F1));
     HelpRightMenu->setShortcutContext(Qt::WindowShortcut);
     addAction(HelpRightMenu); // the menu's F1 is a shortcut of the whole window
+}
 
-    for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
-                           OpenButton, ViewButton, LogFileButton})
-        b->setAutoDefault(true); // Enter presses the button that has the focus
-    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox})
-        box->lineEdit()->installEventFilter(this);
-
+void TFindFileForm::connectHandlers() {
+    connect(TypeDropdown, &QComboBox::editTextChanged, this, [this] { TypeDropdownChange(); });
     connect(FindButton, &QPushButton::clicked, this, &TFindFileForm::FindButtonClick);
     connect(StopButton, &QPushButton::clicked, this, &TFindFileForm::StopButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TFindFileForm::ClearButtonClick);
@@ -193,120 +249,151 @@ void TFindFileForm::buildControls() {
     connect(ViewRightMenu, &QAction::triggered, this, &TFindFileForm::ViewRightMenuClick);
     connect(LogFileRightMenu, &QAction::triggered, this, &TFindFileForm::LogFileRightMenuClick);
     connect(HelpRightMenu, &QAction::triggered, this, &TFindFileForm::HelpRightMenuClick);
+}
 
-    setMinimumSize(scaled(kClientWidth), scaled(kClientHeight));
-    resize(scaled(kClientWidth), scaled(kClientHeight));
-    setTabOrder(TypeDropdown, NameContainsDropdown);
-    setTabOrder(NameContainsDropdown, LookInEdit);
-    setTabOrder(LookInEdit, IncludeSubfoldersCheck);
-    setTabOrder(IncludeSubfoldersCheck, BrowseButton);
-    setTabOrder(BrowseButton, ContainingTextBox);
-    setTabOrder(ContainingTextBox, MatchCaseCheck);
-    setTabOrder(MatchCaseCheck, WholeWordCheck);
-    setTabOrder(WholeWordCheck, InWhatChoices[0]);
-    setTabOrder(InWhatChoices[0], FindButton);
-    setTabOrder(FindButton, StopButton);
-    setTabOrder(StopButton, ClearButton);
-    setTabOrder(ClearButton, HelpButton);
-    setTabOrder(HelpButton, FileNameList);
-    setTabOrder(FileNameList, OpenButton);
-    setTabOrder(OpenButton, ViewButton);
-    setTabOrder(ViewButton, LogFileButton);
-    layOut();
+void TFindFileForm::setTabOrderByReading() {
+    // Left to right, top to bottom: the criteria, the table and its buttons, then the commands.
+    QWidget* const order[] = {
+        TypeDropdown,     NameContainsDropdown, LookInEdit,       IncludeSubfoldersCheck,
+        BrowseButton,     ContainingTextBox,    MatchCaseCheck,   WholeWordCheck,
+        InWhatChoices[0], InWhatChoices[1],     InWhatChoices[2], FileNameList,
+        OpenButton,       ViewButton,           LogFileButton,    FindButton,
+        StopButton,       ClearButton,          HelpButton};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFindFileForm::layOut() {
-    const int w = width(), h = height();
-    auto s = [this](int px) { return scaled(px); };
-    // Bands: criteria at the top, the status line and the file buttons at the bottom, the
-    // table in between; the button column keeps to the right edge.
-    Panel1->setGeometry(0, 0, w, s(kCriteriaBandHeight));
-    Panel4->setGeometry(w - s(kButtonColumnWidth), 0, s(kButtonColumnWidth),
-                        s(kCriteriaBandHeight));
-    Panel3->setGeometry(0, 0, w - s(kButtonColumnWidth), s(kCriteriaBandHeight));
-    StatusBar1->setGeometry(0, h - s(kStatusHeight), w, s(kStatusHeight));
-    Panel2->setGeometry(0, h - s(kStatusHeight) - s(kFileBandHeight), w, s(kFileBandHeight));
-    FileNameList->setGeometry(
-        0, s(kCriteriaBandHeight), w,
-        qMax(0, h - s(kCriteriaBandHeight) - s(kStatusHeight) - s(kFileBandHeight)));
+    // The criteria: captions in one column, their boxes stretching beside them; the
+    // animation keeps to the right edge of the band, beside the folder and content rows.
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(TypeDropdown);
+    typeRow->addWidget(Label5);
+    typeRow->addWidget(NameContainsDropdown, kStretch);
+    auto* folderOptions = new QHBoxLayout;
+    folderOptions->addWidget(IncludeSubfoldersCheck);
+    folderOptions->addWidget(BrowseButton);
+    folderOptions->addStretch(kStretch);
+    auto* caseChecks = new QVBoxLayout;
+    caseChecks->addWidget(MatchCaseCheck);
+    caseChecks->addWidget(WholeWordCheck);
+    auto* contentOptions = new QHBoxLayout;
+    contentOptions->addLayout(caseChecks);
+    contentOptions->addWidget(InWhatGroup);
+    contentOptions->addStretch(kStretch);
+    auto* inWhat = new QHBoxLayout(InWhatGroup);
+    for (QRadioButton* choice : InWhatChoices)
+        inWhat->addWidget(choice);
 
-    // The wide boxes stretch by what the criteria band gained; the animation moves with them.
-    const int grow = Panel3->width() - s(kCriteriaLeftWidth);
-    const int comboHeight = TypeDropdown->sizeHint().height();
-    auto place = [&](QWidget* wgt, int x, int y, int width, int height) {
-        wgt->setGeometry(s(x), s(y), s(width), height > 0 ? s(height) : wgt->sizeHint().height());
-    };
-    auto placeLabel = [&](QLabel* label, int x, int y) {
-        label->adjustSize();
-        label->move(s(x), s(y));
-    };
-    placeLabel(Label1, 20, 11);
-    TypeDropdown->setGeometry(s(64), s(9) - 2, s(203), comboHeight);
-    placeLabel(Label5, 292, 11);
-    NameContainsDropdown->setGeometry(s(373), s(9) - 2, s(129) + grow, comboHeight);
-    placeLabel(Label3, 20, 39);
-    LookInEdit->setGeometry(s(64), s(36) - 2, s(438) + grow, comboHeight);
-    // Captions longer than their laid-out width (fonts differ between desktops) keep their
-    // whole text; what stands to their right moves over as far as needed.
-    place(IncludeSubfoldersCheck, 20, 63, 111, 24);
-    IncludeSubfoldersCheck->resize(
-        qMax(IncludeSubfoldersCheck->width(), IncludeSubfoldersCheck->sizeHint().width()),
-        IncludeSubfoldersCheck->height());
-    place(BrowseButton, 137, 63, 78, 24);
-    BrowseButton->move(qMax(BrowseButton->x(), IncludeSubfoldersCheck->geometry().right() + s(6)),
-                       BrowseButton->y());
-    Animate1->setGeometry(s(433) + grow, s(63), s(80), s(50));
-    placeLabel(Label2, 20, 98);
-    ContainingTextBox->setGeometry(s(103), s(92) - 2, s(311) + grow, comboHeight);
-    place(MatchCaseCheck, 104, 119, 87, 19);
-    place(WholeWordCheck, 104, 138, 87, 19);
-    place(InWhatGroup, 197, 119, 244, 42);
-    const int third = InWhatGroup->width() / 3;
-    for (int i = 0; i < 3; ++i)
-        InWhatChoices[i]->setGeometry(s(6) + i * third, s(16), third - s(6), s(20));
-    place(FindButton, 6, 11, 78, 24);
-    place(StopButton, 6, 41, 78, 24);
-    place(ClearButton, 6, 71, 78, 24);
-    place(HelpButton, 6, 128, 78, 24);
-    place(OpenButton, 9, 9, 75, 25);
-    place(ViewButton, 105, 9, 75, 25);
-    place(LogFileButton, 199, 9, 75, 25);
-    placeLabel(TryTorvexLabel, 199, 15);
-    TrialURLLabel->adjustSize();
-    TrialURLLabel->move(qMax(s(405), TryTorvexLabel->geometry().right() + s(6)), s(15));
+    enum CriteriaColumn { CaptionColumn, BoxColumn, AnimationColumn };
+    enum CriteriaRow { TypeRow, FolderRow, FolderOptionsRow, ContentRow, ContentOptionsRow };
+    auto* criteria = new QGridLayout(Panel3);
+    criteria->addWidget(Label1, TypeRow, CaptionColumn);
+    criteria->addLayout(typeRow, TypeRow, BoxColumn, 1, 2);
+    criteria->addWidget(Label3, FolderRow, CaptionColumn);
+    criteria->addWidget(LookInEdit, FolderRow, BoxColumn, 1, 2);
+    criteria->addLayout(folderOptions, FolderOptionsRow, CaptionColumn, 1, 2);
+    criteria->addWidget(Label2, ContentRow, CaptionColumn);
+    criteria->addWidget(ContainingTextBox, ContentRow, BoxColumn);
+    criteria->addWidget(Animate1, FolderOptionsRow, AnimationColumn, 2, 1, Qt::AlignCenter);
+    criteria->addLayout(contentOptions, ContentOptionsRow, BoxColumn, 1, 2);
+    criteria->setColumnStretch(BoxColumn, kStretch);
+
+    // The commands in a column at the right edge, Help set apart from the search commands.
+    auto* commands = new QVBoxLayout(Panel4);
+    commands->addWidget(FindButton);
+    commands->addWidget(StopButton);
+    commands->addWidget(ClearButton);
+    commands->addSpacing(fontMetrics().height());
+    commands->addWidget(HelpButton);
+    commands->addStretch(kStretch);
+
+    auto* band = new QHBoxLayout(Panel1);
+    band->setContentsMargins(QMargins());
+    band->addWidget(Panel3, kStretch);
+    band->addWidget(Panel4);
+
+    // The file buttons; the lead-in text and link stand where the Log File button stands.
+    auto* files = new QHBoxLayout(Panel2);
+    files->addWidget(OpenButton);
+    files->addWidget(ViewButton);
+    files->addWidget(LogFileButton);
+    files->addWidget(TryTorvexLabel);
+    files->addWidget(TrialURLLabel);
+    files->addStretch(kStretch);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(QMargins());
+    window->setSpacing(0);
+    window->addWidget(Panel1);
+    window->addWidget(FileNameList, kStretch);
+    window->addWidget(Panel2);
+    window->addWidget(StatusBar1);
+    // The status line holds one line of text even while it is empty.
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() + 2 * StatusBar1->frameWidth());
 }
 
-void TFindFileForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layOut();
+QSize TFindFileForm::initialSize() const {
+    // Room for the criteria at one glance and a dozen rows of results, in the window's font,
+    // as far as the screen allows.
+    const QFontMetrics metrics = fontMetrics();
+    const QSize designed(metrics.averageCharWidth() * kInitialWidthInChars,
+                         metrics.height() * kInitialHeightInLines);
+    return designed.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSizeHint());
 }
 
 void TFindFileForm::FormCreate() {
+    detectCompanion();
+    showCompanionParts();
+    if (!CompanionInstalled)
+        removeCompanionOnlyEntries();
+    setTitleWithVersion();
+    loadRecentLists();
+    recordProgramFolder();
+    setStartLookIn();
+    disableFileActions();
+}
+
+void TFindFileForm::detectCompanion() {
     // The companion viewer decides what is offered.
     CompanionInstalled = m_settings->companionInstalled();
+}
+
+void TFindFileForm::showCompanionParts() {
     InWhatGroup->setVisible(CompanionInstalled);
     TryTorvexLabel->setVisible(!CompanionInstalled);
     TrialURLLabel->setVisible(!CompanionInstalled);
     LogFileButton->setVisible(CompanionInstalled);
     LogFileRightMenu->setVisible(LogFileButton->isVisibleTo(this));
     FileNameList->setLogFileDateShown(CompanionInstalled);
-    if (!CompanionInstalled) {
-        for (int position : {5, 4, 3})
-            TypeDropdown->removeItem(position);
-        TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
-        MouseRightMenu->removeAction(LogFileRightMenu);
-    }
-    // The title with the version.
+}
+
+void TFindFileForm::removeCompanionOnlyEntries() {
+    for (int position : {5, 4, 3})
+        TypeDropdown->removeItem(position);
+    TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
+    MouseRightMenu->removeAction(LogFileRightMenu);
+}
+
+void TFindFileForm::setTitleWithVersion() {
     setWindowTitle(QStringLiteral("Quendal ") + ProgramVersion());
-    // The recent-entry lists, and the program's folder.
+}
+
+void TFindFileForm::loadRecentLists() {
     const RecentLists lists = m_settings->loadLists();
     SetItems(LookInEdit, lists.lookIn, LookInEdit->currentText());
     SetItems(ContainingTextBox, lists.containingText, QString());
     SetItems(NameContainsDropdown, lists.nameContains, QString());
+}
+
+void TFindFileForm::recordProgramFolder() {
     const bool folderRecorded =
         m_settings->recordProgramFolder(ProgramFolderOf(m_services.programFolder));
     reportSettingsProblem(folderRecorded);
-    // The look-in text: the most recent folder, else the documents folder.
+}
+
+void TFindFileForm::setStartLookIn() {
+    // The most recent folder, else the documents folder.
     QString lookIn;
     if (LookInEdit->count() > 0)
         lookIn = LookInEdit->itemText(0);
@@ -315,8 +402,44 @@ void TFindFileForm::FormCreate() {
     if (lookIn.isEmpty())
         lookIn = QDir::rootPath(); // where the desktop has no documents folder
     LookInEdit->setEditText(lookIn);
-    // Nothing to act on yet.
-    setFileActionStates(false, false, false);
+}
+
+void TFindFileForm::disableFileActions() {
+    setFileActionStates(false, false, false); // nothing to act on yet
+}
+
+void TFindFileForm::restoreWindowPlacement() {
+    const std::optional<WindowPlacement> kept = m_settings->loadWindowPlacement();
+    if (!kept)
+        return;
+    const int titleHeight = 2 * fontMetrics().height();
+    const bool placeKept = kept->position && PlatformPlacesWindows() &&
+                           OnAPresentScreen(*kept->position, kept->size, titleHeight);
+    // A size kept under another screen or scale factor may not fit this one: it is cut down to
+    // the screen the window opens on, and the window is moved in until it lies whole on it.
+    const QPoint topLeft = placeKept ? *kept->position : pos();
+    const QScreen* screen = QGuiApplication::screenAt(topLeft + QPoint(titleHeight, titleHeight));
+    if (!screen)
+        screen = this->screen();
+    const QRect room = screen->availableGeometry();
+    resize(kept->size.boundedTo(room.size()).expandedTo(minimumSizeHint()));
+    if (!placeKept)
+        return;
+    move(qBound(room.left(), topLeft.x(), qMax(room.left(), room.right() + 1 - width())),
+         qBound(room.top(), topLeft.y(), qMax(room.top(), room.bottom() + 1 - height())));
+    m_positionRestored = true;
+}
+
+WindowPlacement TFindFileForm::currentPlacement() const {
+    WindowPlacement placement;
+    if (isMaximized() || isFullScreen()) {
+        placement.size = normalGeometry().size(); // where it goes back to; no position
+        return placement;
+    }
+    placement.size = size();
+    if (PlatformPlacesWindows())
+        placement.position = pos();
+    return placement;
 }
 
 void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
@@ -330,6 +453,8 @@ void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
 
 void TFindFileForm::setFileActionsEnabled(bool open, bool view, bool logFile) {
     setFileActionStates(open, view, logFile);
+    m_rowNoticePending = false;
+    tabOnWhenReady();
 }
 
 void TFindFileForm::FindButtonClick() {
@@ -393,39 +518,43 @@ void TFindFileForm::StopButtonClick() {
 namespace {
 // Posted after a progress refresh with the low priority of the table's repaint request, so the
 // table goes back into bulk-update mode only once the new rows have been drawn.
-constexpr QEvent::Type kBulkReentry = QEvent::Type(QEvent::User + 9);
+QEvent::Type BulkReentryEvent() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 } // namespace
 
 void TFindFileForm::searchBegun() {
-    FileNameListLogic->clearRows();
-    FileNameListLogic->enterBulkUpdate();
+    m_tabOnPending = false; // a focus move still awaited from an earlier run is void
+    Results->clearRows();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
     m_searchLive = true;
 }
 
 void TFindFileForm::rowsFound(std::vector<FileNameListModel::Row>&& rows) {
-    FileNameListLogic->AddResultRows(std::move(rows));
+    Results->AddResultRows(std::move(rows));
 }
 
 void TFindFileForm::progressShown(const QString& line) {
     StatusBar1->setText(line);
     if (!m_searchBulk)
-        return;                           // still out of bulk-update mode since the last line
-    FileNameListLogic->leaveBulkUpdate(); // shows the new rows and asks for a repaint
+        return;                 // still out of bulk-update mode since the last line
+    Results->leaveBulkUpdate(); // shows the new rows and asks for a repaint
     m_searchBulk = false;
-    QCoreApplication::postEvent(this, new QEvent(kBulkReentry), Qt::LowEventPriority);
+    QCoreApplication::postEvent(this, new QEvent(BulkReentryEvent()), Qt::LowEventPriority);
 }
 
 void TFindFileForm::searchBulkReentered() {
     if (!m_searchLive || m_searchBulk)
         return;
-    FileNameListLogic->enterBulkUpdate();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
 }
 
 void TFindFileForm::searchFinished(const QString& finalLine) {
     if (m_searchBulk)
-        FileNameListLogic->leaveBulkUpdate();
+        Results->leaveBulkUpdate();
     m_searchBulk = false;
     m_searchLive = false;
     StatusBar1->setText(finalLine);
@@ -434,11 +563,11 @@ void TFindFileForm::searchFinished(const QString& finalLine) {
 }
 
 bool TFindFileForm::event(QEvent* event) {
-    if (event->type() == CompletionNotice::kType) {
+    if (event->type() == CompletionNotice::eventType()) {
         completionNoticeHandled();
         return true;
     }
-    if (event->type() == kBulkReentry) {
+    if (event->type() == BulkReentryEvent()) {
         searchBulkReentered();
         return true;
     }
@@ -452,6 +581,17 @@ void TFindFileForm::completionNoticeHandled() {
     StopButton->setEnabled(false);
     ClearButton->setEnabled(true);
     BrowseButton->setEnabled(true);
+    tabOnWhenReady();
+}
+
+void TFindFileForm::tabOnWhenReady() {
+    // On from the table as Tab would move it, once the commands are enabled again and the
+    // focused row's actions are known: the focus lands where the user's own Tab would.
+    if (!m_tabOnPending || searchRunning() || m_rowNoticePending)
+        return;
+    m_tabOnPending = false;
+    if (focusWidget() == FileNameList)
+        focusNextChild();
 }
 
 void TFindFileForm::updateRecentLists() {
@@ -466,18 +606,17 @@ void TFindFileForm::updateRecentLists() {
 }
 
 void TFindFileForm::focusFirstRowAndTabOn() {
-    FileNameListLogic->focusRow(FileNameListLogic->rowCount() > 0 ? std::optional<int>(0)
-                                                                  : std::nullopt);
+    Results->focusRow(Results->rowCount() > 0 ? std::optional<int>(0) : std::nullopt);
     FileNameList->setFocus(Qt::OtherFocusReason);
-    // As if the user pressed Tab: the focus moves on from the table.
-    QCoreApplication::postEvent(FileNameList,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    m_tabOnPending = true;
+    m_rowNoticePending = Results->rowCount() > 0;
 }
 
 void TFindFileForm::ClearButtonClick() {
+    m_tabOnPending = false; // the row it waited for is gone
     ContainingTextBox->setEditText(QString());
     NameContainsDropdown->setEditText(QString());
-    FileNameListLogic->clearRows();
+    Results->clearRows();
     ClearButton->setEnabled(false);
     setFileActionStates(false, false, false);
 }
@@ -498,7 +637,7 @@ void TFindFileForm::FormClose() {
     lists.containingText = Items(ContainingTextBox);
     lists.nameContains = Items(NameContainsDropdown);
     // The user was told at start-up when the store could not be read; a failed write is new.
-    if (!m_settings->saveLists(lists) && m_settings->readProblem().isEmpty())
+    if (!m_settings->saveOnClose(lists, currentPlacement()) && m_settings->readProblem().isEmpty())
         qWarning("%s", qUtf8Printable(SettingsNotSavedText(m_settings->writeProblem())));
 }
 
@@ -538,6 +677,8 @@ bool TFindFileForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // The editable boxes keep Enter and Esc for themselves; the window's buttons get them.
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsUnboundAltText(key))
+            return true; // an accelerator nothing answers to types nothing
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
             key->key() == Qt::Key_Escape) {
             keyPressEvent(key);
