@@ -259,7 +259,7 @@ void TestFileDetails::headerLinesAsText() {
 }
 
 void TestFileDetails::longHeaderKeepsItsFirstLines() {
-    QByteArray bytes = "0 HEAD\n";
+    QByteArray bytes = "0 HEAD\n1 NOTE " + QByteArray(10000, 'n') + '\n';
     for (int i = 0; i < 3000; ++i)
         bytes += "1 NOTE line " + QByteArray::number(i) + '\n';
     bytes += "0 @I1@ INDI\n0 TRLR\n";
@@ -267,7 +267,8 @@ void TestFileDetails::longHeaderKeepsItsFirstLines() {
     const FileDetails d = AnalyzeFileDetails(source, QString());
     QCOMPARE(d.headerLines.size(), kMaxHeaderLines);
     QVERIFY2(d.headerCut, "the header is reported as cut");
-    QCOMPARE(d.headerLines.last(), QStringLiteral("1 NOTE line 998"));
+    QCOMPARE(d.headerLines.value(1).size(), kMaxKeptLineUnits); // a long line is cut
+    QCOMPARE(d.headerLines.last(), QStringLiteral("1 NOTE line 997"));
     QVERIFY2(d.endsWithTrailer, "the rest of the file is still read");
     QCOMPARE(d.records.first().second, qint64(1));
 }
