@@ -1,5 +1,6 @@
 #include "EncodingDetection.h"
 
+#include <bit>
 #include <cstring>
 
 QLatin1StringView detectedEncodingKey(DetectedEncoding encoding) {
@@ -74,12 +75,18 @@ bool isAnselLetter(unsigned char byte) {
 }
 
 constexpr std::uint64_t kEveryHighBit = 0x8080808080808080ULL;
-constexpr std::uint64_t kEveryLowBit = 0x0101010101010101ULL;
+constexpr std::uint64_t kEveryLowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
+// The high bit of each byte at an even or an odd offset of the word as it lies in memory.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr std::uint64_t kEvenOffsetBytes = 0x0080008000800080ULL;
+#else
+constexpr std::uint64_t kEvenOffsetBytes = 0x8000800080008000ULL;
+#endif
+constexpr std::uint64_t kOddOffsetBytes = kEveryHighBit & ~kEvenOffsetBytes;
 
-// True when any of the eight bytes is over 127 or zero: only such words need a closer look.
-bool wordNeedsBytes(std::uint64_t word) {
-    const std::uint64_t hasZero = (word - kEveryLowBit) & ~word & kEveryHighBit;
-    return ((word & kEveryHighBit) | hasZero) != 0;
+// For a word without bytes over 127: the high bit set in exactly the bytes that are zero.
+std::uint64_t zeroByteFlags(std::uint64_t word) {
+    return ~(((word & kEveryLowSevenBits) + kEveryLowSevenBits) | word) & kEveryHighBit;
 }
 
 } // namespace
@@ -91,16 +98,24 @@ void EncodingDetector::feed(const char* data, qsizetype size) {
     for (qsizetype i = 0; i < size && total_ + i < 3; ++i)
         start_[total_ + i] = bytes[i];
 
-    // Plain ASCII without NULs is the common case: skip it a word at a time, unless a UTF-8
-    // sequence or an ANSEL mark is still waiting for its next byte.
+    // Bytes under 128 are skipped a word at a time, their zero bytes counted by offset, unless
+    // a UTF-8 sequence or an ANSEL mark is still waiting for its next byte.
     qsizetype done = 0;
     while (done < size) {
         if (utf8Pending_ == 0 && !anselMarkOpen_) {
             while (size - done >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, bytes + done, sizeof word);
-                if (wordNeedsBytes(word))
+                if ((word & kEveryHighBit) != 0)
                     break;
+                const std::uint64_t zeros = zeroByteFlags(word);
+                if (zeros != 0) {
+                    const auto atEven = std::uint64_t(std::popcount(zeros & kEvenOffsetBytes));
+                    const auto atOdd = std::uint64_t(std::popcount(zeros & kOddOffsetBytes));
+                    const bool oddStart = (total_ & 1) != 0;
+                    zerosAtEven_ += oddStart ? atOdd : atEven;
+                    zerosAtOdd_ += oddStart ? atEven : atOdd;
+                }
                 done += 8;
                 total_ += 8;
             }

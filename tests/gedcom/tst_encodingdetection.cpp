@@ -13,6 +13,7 @@ private Q_SLOTS:
     void keys();
     void longAsciiRunsAroundTheInterestingBytes();
     void anselGraphicBytes();
+    void utf16WithoutMarkAtEveryAlignment();
 };
 
 namespace {
@@ -230,6 +231,31 @@ void TestEncodingDetection::anselGraphicBytes() {
     QVERIFY2(isAnselCombiningMark(0xE0), "0xE0");
     QVERIFY2(isAnselCombiningMark(0xFE), "0xFE");
     QVERIFY2(!isAnselCombiningMark(0xFF), "0xFF");
+}
+
+// Zero bytes are counted a word at a time: each must count for its own offset in the file,
+// whatever offset a chunk starts at.
+void TestEncodingDetection::utf16WithoutMarkAtEveryAlignment() {
+    const QString text = QStringLiteral("0 HEAD\r\n1 CHAR UNICODE\r\n0 TRLR\r\n");
+    for (bool little : {true, false}) {
+        QByteArray bytes;
+        for (QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes += little ? low : high;
+            bytes += little ? high : low;
+        }
+        const DetectedEncoding expected =
+            little ? DetectedEncoding::Utf16Le : DetectedEncoding::Utf16Be;
+        for (qsizetype first = 0; first <= bytes.size(); ++first) {
+            for (qsizetype second = first; second <= bytes.size(); second += 3) {
+                const DetectedEncoding got = detectInChunks(bytes, {first, second}, true);
+                QVERIFY2(got == expected,
+                         qPrintable(describe({first, second}) + QStringLiteral(": got ") +
+                                    detectedEncodingKey(got)));
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestEncodingDetection)
