@@ -1,5 +1,7 @@
 #include "TFindFileForm.h"
 
+#include "AbsolutePath.h"
+#include "FileDetailsPane.h"
 #include "FolderWalk.h"
 #include "LookInCheck.h"
 #include "ProgramVersion.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -138,6 +141,9 @@ void TFindFileForm::buildControls() {
     Results->setFileActionsTarget(this);
     FileNameList = new FileNameListView(Results, this);
     FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
+    ResultsSplitter = new QSplitter(Qt::Horizontal, this);
+    DetailsPane = new FileDetailsPane(ResultsSplitter);
+    DetailsPane->hide(); // until asked for
 
     buildFileBand();
     StatusBar1 = new QLabel(this);
@@ -228,6 +234,13 @@ void TFindFileForm::buildContextMenu() {
     OpenRightMenu = MouseRightMenu->addAction(QStringLiteral("&Open"));
     ViewRightMenu = MouseRightMenu->addAction(QStringLiteral("&View"));
     LogFileRightMenu = MouseRightMenu->addAction(QStringLiteral("&Log File"));
+    DetailsRightMenu = MouseRightMenu->addAction(QStringLiteral("&Details"));
+    DetailsRightMenu->setCheckable(true);
+    // Alt+Enter, the desktop's Properties key, from anywhere in the window.
+    DetailsRightMenu->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    DetailsRightMenu->setShortcutContext(Qt::WindowShortcut);
+    addAction(DetailsRightMenu);
     N1 = MouseRightMenu->addSeparator();
     HelpRightMenu = MouseRightMenu->addAction(QStringLiteral("&Help"));
     HelpRightMenu->setShortcut(QKeySequence(Qt::Key_F1));
@@ -248,6 +261,7 @@ void TFindFileForm::connectHandlers() {
     connect(OpenRightMenu, &QAction::triggered, this, &TFindFileForm::OpenRightMenuClick);
     connect(ViewRightMenu, &QAction::triggered, this, &TFindFileForm::ViewRightMenuClick);
     connect(LogFileRightMenu, &QAction::triggered, this, &TFindFileForm::LogFileRightMenuClick);
+    connect(DetailsRightMenu, &QAction::triggered, this, &TFindFileForm::DetailsRightMenuClick);
     connect(HelpRightMenu, &QAction::triggered, this, &TFindFileForm::HelpRightMenuClick);
 }
 
@@ -326,7 +340,11 @@ void TFindFileForm::layOut() {
     window->setContentsMargins(QMargins());
     window->setSpacing(0);
     window->addWidget(Panel1);
-    window->addWidget(FileNameList, kStretch);
+    ResultsSplitter->addWidget(FileNameList);
+    ResultsSplitter->addWidget(DetailsPane);
+    ResultsSplitter->setStretchFactor(0, kStretch);
+    ResultsSplitter->setChildrenCollapsible(false);
+    window->addWidget(ResultsSplitter, kStretch);
     window->addWidget(Panel2);
     window->addWidget(StatusBar1);
     // The status line holds one line of text even while it is empty.
@@ -455,6 +473,27 @@ void TFindFileForm::setFileActionsEnabled(bool open, bool view, bool logFile) {
     setFileActionStates(open, view, logFile);
     m_rowNoticePending = false;
     tabOnWhenReady();
+    showFocusedRowDetails(); // the focus notice: another row, or none
+}
+
+void TFindFileForm::DetailsRightMenuClick() {
+    const bool show = !DetailsPane->isVisible();
+    DetailsPane->setVisible(show);
+    DetailsRightMenu->setChecked(show);
+    if (show)
+        showFocusedRowDetails();
+    else
+        DetailsPane->showNothing();
+}
+
+void TFindFileForm::showFocusedRowDetails() {
+    if (!DetailsPane->isVisibleTo(this))
+        return;
+    const QString full = focusedFullName();
+    if (full.isEmpty())
+        DetailsPane->showNothing();
+    else if (AbsolutePath(full) != DetailsPane->path())
+        DetailsPane->showDetailsFor(AbsolutePath(full));
 }
 
 void TFindFileForm::FindButtonClick() {

@@ -27,6 +27,8 @@
 
 class TThread1;
 class TFindFileFormProbe;
+class FileDetailsPane;
+class QSplitter;
 
 // What the window needs of the desktop; tests put their own in.
 struct FormServices {
@@ -61,6 +63,8 @@ public:
     void OpenRightMenuClick() { OpenButtonClick(); }
     void ViewRightMenuClick() { ViewButtonClick(); }
     void LogFileRightMenuClick() { LogFileButtonClick(); }
+    // Shows or hides the details pane (also Alt+Enter).
+    void DetailsRightMenuClick();
     void FileNameListDblClick() { OpenButtonClick(); }
     void TrialURLLabelClick();
     void TrialURLLabelMouseEnter();
@@ -155,6 +159,8 @@ private:
     void showLinkIn(QPalette::ColorRole role);
 
     void setFileActionStates(bool open, bool view, bool logFile);
+    // The details pane, while shown, asks about the focused row's file.
+    void showFocusedRowDetails();
     void completionNoticeHandled();
     void searchBulkReentered();
     QString programFolder() const;
@@ -192,6 +198,8 @@ private:
     QPushButton* HelpButton;
     ResultTable* Results;
     FileNameListView* FileNameList;
+    QSplitter* ResultsSplitter; // the table, and the details pane beside it
+    FileDetailsPane* DetailsPane;
     QPushButton* OpenButton;
     QPushButton* ViewButton;
     QPushButton* LogFileButton;
@@ -202,6 +210,7 @@ private:
     QAction* OpenRightMenu;
     QAction* ViewRightMenu;
     QAction* LogFileRightMenu;
+    QAction* DetailsRightMenu;
     QAction* N1;
     QAction* HelpRightMenu;
 

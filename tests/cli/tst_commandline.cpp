@@ -35,6 +35,10 @@ void TestCommandLine::modes_data() {
                                           << M::Header << QStringList{"-h", "--json"};
     QTest::newRow("header after the files")
         << QStringList{"a.ged", "--header"} << M::Header << QStringList{"a.ged"};
+    QTest::newRow("details") << QStringList{"--details", "a.ged", "b.gdz"} << M::Details
+                             << QStringList{"a.ged", "b.gdz"};
+    QTest::newRow("details file named -h")
+        << QStringList{"--details", "--", "-h"} << M::Details << QStringList{"-h"};
 }
 
 void TestCommandLine::modes() {
@@ -44,7 +48,8 @@ void TestCommandLine::modes() {
     const std::optional<CommandLine> line = ParseCommandLine(args, error);
     QVERIFY2(line.has_value(), qPrintable(error));
     QTEST(line->mode, "mode");
-    QCOMPARE(line->headerFiles, files);
+    QCOMPARE(line->mode == CommandLine::Mode::Details ? line->detailsFiles : line->headerFiles,
+             files);
 }
 
 void TestCommandLine::search_data() {
@@ -119,6 +124,11 @@ void TestCommandLine::badUsage_data() {
     QTest::newRow("header with io") << QStringList{"--header", "--io", "uring", "a.ged"} << "--io";
     QTest::newRow("header with a search option")
         << QStringList{"--header", "--json", "a.ged"} << "--json";
+    QTest::newRow("details without files") << QStringList{"--details"} << "--details";
+    QTest::newRow("details with a search option")
+        << QStringList{"--details", "--contains", "x", "a.ged"} << "--contains";
+    QTest::newRow("details with header")
+        << QStringList{"--details", "--header", "a.ged"} << "--header";
 }
 
 void TestCommandLine::badUsage() {
