@@ -1,10 +1,10 @@
 // What a copy or a drag of table rows carries: file:// addresses byte-exact for any name, and
 // the paths as text, for the rows the selection holds, in table order.
 
-#include "FileNameList.h"
 #include "FilePathsMimeData.h"
 #include "FileUri.h"
 #include "NativePath.h"
+#include "ResultTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -89,7 +89,7 @@ void TestFilePaths::mimeDataCarriesTextAndUris() {
 }
 
 void TestFilePaths::modelGivesSelectedRowsInTableOrder() {
-    FileNameList table;
+    ResultTable table;
     table.AddResultRow(Row("/f/", "b.ged"));
     table.AddResultRow(Row("/f/", "a b.ged"));
     table.AddResultRow(Row("/f/", "caf\xe9.ged"));
@@ -120,7 +120,7 @@ void TestFilePaths::modelGivesSelectedRowsInTableOrder() {
 }
 
 void TestFilePaths::modelStaysConsistent() {
-    FileNameList table;
+    ResultTable table;
     QAbstractItemModelTester tester(table.model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     table.model()->setNameDecoration(
@@ -139,7 +139,7 @@ void TestFilePaths::modelStaysConsistent() {
 }
 
 void TestFilePaths::nameDecorationOnlyInNameColumn() {
-    FileNameList table;
+    ResultTable table;
     table.AddResultRow(Row("/f/", "a.ged"));
     FileNameListModel* model = table.model();
     const QModelIndex name = model->index(0, ColumnIndex(ResultColumn::Name));

@@ -2,11 +2,11 @@
 // own order, and never a half-written file.
 
 #include "FaultyFileCalls.h"
-#include "FileNameList.h"
 #include "FixtureTree.h"
 #include "NativePath.h"
 #include "RawNames.h"
 #include "RecordingSink.h"
+#include "ResultTable.h"
 #include "ScanCommand.h"
 #include "SearchRun.h"
 #include "TableExport.h"
@@ -30,7 +30,7 @@ QString FormatOption(RowFormat format) {
 }
 
 // The table of a search, filled as the window fills it.
-void FillFromSearch(FileNameList& table, const QStringList& args) {
+void FillFromSearch(ResultTable& table, const QStringList& args) {
     QString error;
     const std::optional<ScanOptions> options = ParseScanOptions(args, error);
     QVERIFY2(options, qPrintable(error));
@@ -43,8 +43,8 @@ void FillFromSearch(FileNameList& table, const QStringList& args) {
     table.AddResultRows(std::move(rows));
 }
 
-RowSource RowsOf(const FileNameList& table) {
-    return [&table](int row) { return const_cast<FileNameList&>(table).model()->foundFile(row); };
+RowSource RowsOf(const ResultTable& table) {
+    return [&table](int row) { return const_cast<ResultTable&>(table).model()->foundFile(row); };
 }
 } // namespace
 
@@ -107,7 +107,7 @@ void TestTableExport::sameBytesAsTheScanProgram() {
     const QByteArray expected = scan.readAllStandardOutput();
     QVERIFY2(expected.count('\n') >= 4, expected.constData());
 
-    FileNameList table;
+    ResultTable table;
     FillFromSearch(table, args);
     QCOMPARE(table.rowCount(), 4);
     QTemporaryDir out;
@@ -128,7 +128,7 @@ void TestTableExport::sameBytesAsTheScanProgram() {
 }
 
 void TestTableExport::followsTheTableOrder() {
-    FileNameList table;
+    ResultTable table;
     FillFromSearch(table, {QStringLiteral("--"), root()});
     const int name = ColumnIndex(ResultColumn::Name);
     table.headerClick(name);
@@ -181,7 +181,7 @@ void TestTableExport::failureLeavesNoHalfFile_data() {
 void TestTableExport::failureLeavesNoHalfFile() {
     QFETCH(int, call);
     QFETCH(int, error);
-    FileNameList table;
+    ResultTable table;
     FillFromSearch(table, {QStringLiteral("--"), root()});
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("table.csv"));
