@@ -18,18 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class ScriptedTableFilePicker : public TableFilePicker {
-public:
-    std::optional<TableFileAnswer> answer;
-    QString startedAt;
-    int asked = 0;
-    std::optional<TableFileAnswer> pickTableFile(QWidget*, const QString& start) override {
-        ++asked;
-        startedAt = start;
-        return answer;
-    }
-};
-
 FoundFile Row(const QByteArray& folder, const QByteArray& name) {
     FoundFile f;
     f.Path = DecodeNativePath(folder);

@@ -22,6 +22,7 @@ public:
           TrialURLLabel(form.TrialURLLabel), StatusBar1(form.StatusBar1),
           MouseRightMenu(form.MouseRightMenu), OpenRightMenu(form.OpenRightMenu),
           ViewRightMenu(form.ViewRightMenu), LogFileRightMenu(form.LogFileRightMenu),
+          FileNameListCommands(form.FileNameListCommands),
           CompanionInstalled(form.CompanionInstalled) {}
 
     QComboBox* const TypeDropdown;
@@ -55,6 +56,7 @@ public:
     QAction* const OpenRightMenu;
     QAction* const ViewRightMenu;
     QAction* const LogFileRightMenu;
+    TableCommands* const FileNameListCommands;
     const bool CompanionInstalled;
 };
 
