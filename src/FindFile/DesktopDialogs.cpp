@@ -1,56 +1,73 @@
 #include "DesktopDialogs.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QHeaderView>
-#include <QLabel>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
-#include <QTreeView>
-#include <QVBoxLayout>
+
+namespace {
+// Room for a window manager's title-bar buttons and frame, in text lines of the title font.
+constexpr int kTitleButtonsInLines = 6;
+
+// The nearest folder that exists, from the start text up; empty when there is none.
+QString ExistingFolderFrom(const QString& start) {
+    if (start.isEmpty())
+        return {};
+    QString path = QDir::cleanPath(QDir::fromNativeSeparators(start));
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return {};
+        path = parent;
+    }
+    return path;
+}
+
+// A message box sizes itself to its text whenever it lays itself out; a short text would leave
+// the title cut short, so the box widens after each such sizing.
+class TitleFittingMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        const int room = TitleRoomWidth(windowTitle());
+        if (width() < room)
+            setFixedWidth(room);
+    }
+};
+} // namespace
+
+int TitleRoomWidth(const QString& title) {
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true); // title bars mostly use a bold face
+    const QFontMetrics metrics(titleFont);
+    return metrics.horizontalAdvance(title) + kTitleButtonsInLines * metrics.height();
+}
+
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text) {
+    const QString title = QApplication::applicationName();
+    return std::make_unique<TitleFittingMessageBox>(QMessageBox::Warning, title, text,
+                                                    QMessageBox::Ok, parent);
+}
 
 void DesktopWarningBox::showWarning(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+    MakeWarningBox(parent, text)->exec();
 }
+
+DesktopFolderPicker::DesktopFolderPicker()
+    : m_chooser([](QWidget* parent, const QString& caption, const QString& start) {
+          return QFileDialog::getExistingDirectory(parent, caption, start);
+      }) {}
 
 std::optional<QString> DesktopFolderPicker::pickFolder(QWidget* parent,
                                                        const QString& startFolder) {
-    // A folder tree with a prompt above it and the chosen path below, as users know it.
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Browse for Folder"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Select the folder to look in."), &dialog));
-    auto* model = new QFileSystemModel(&dialog);
-    model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
-    model->setRootPath(QDir::rootPath());
-    auto* tree = new QTreeView(&dialog);
-    tree->setModel(model);
-    for (int c = 1; c < model->columnCount(); ++c)
-        tree->hideColumn(c);
-    tree->header()->hide();
-    layout->addWidget(tree);
-    auto* path = new QLabel(&dialog);
-    layout->addWidget(path);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &dialog,
-                     [model, path](const QModelIndex& current) {
-                         path->setText(QDir::toNativeSeparators(model->filePath(current)));
-                     });
-    const QDir start(startFolder);
-    if (!startFolder.isEmpty() && start.exists()) { // else the dialog starts at its default
-        const QModelIndex index = model->index(start.absolutePath());
-        tree->setCurrentIndex(index);
-        tree->scrollTo(index);
-    }
-    dialog.resize(360, 420);
-    if (dialog.exec() != QDialog::Accepted || !tree->currentIndex().isValid())
+    // A start that names no folder opens at its nearest existing parent.
+    const QString chosen = m_chooser(parent, caption(), ExistingFolderFrom(startFolder));
+    if (chosen.isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(model->filePath(tree->currentIndex()));
+    return QDir::toNativeSeparators(chosen);
 }

@@ -181,13 +181,17 @@ void TFindFileForm::TrialURLLabelClick() {
 }
 
 void TFindFileForm::TrialURLLabelMouseEnter() {
-    QPalette palette = TrialURLLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 0, 128)); // purple while pointed at
-    TrialURLLabel->setPalette(palette);
+    showLinkIn(QPalette::LinkVisited); // while pointed at
 }
 
 void TFindFileForm::TrialURLLabelMouseLeave() {
+    showLinkIn(QPalette::Link);
+}
+
+void TFindFileForm::showLinkIn(QPalette::ColorRole role) {
+    // The theme's link colours, dark themes included: taken from the window's palette, which
+    // the label's own colour does not change.
     QPalette palette = TrialURLLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255)); // blue
+    palette.setColor(QPalette::WindowText, this->palette().color(role));
     TrialURLLabel->setPalette(palette);
 }

@@ -1,5 +1,6 @@
 #include "FileNameListView.h"
 
+#include "DateTimeValue.h"
 #include "FileTypeIcons.h"
 
 #include <QHeaderView>
@@ -23,6 +24,25 @@ protected:
 constexpr int kHeaderHeight = 19;
 constexpr int kRowHeight = 18;
 constexpr int kCellMargin = 8; // text margins of a cell, both sides together
+
+// A cell as wide as most, for the first width of its column: a date of the current locale with
+// two-digit fields and a long time, and texts of common lengths for the others.
+QString TypicalCellText(ResultColumn column) {
+    switch (column) {
+    case ResultColumn::DateModified:
+    case ResultColumn::LogFileDate:
+        return DateTimeText(ToDateTimeValue(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58))));
+    case ResultColumn::Size:
+        return QStringLiteral("88,888 KB");
+    case ResultColumn::Type:
+        return QStringLiteral("GEDCOM 5.5.1 (Not 5.5)");
+    case ResultColumn::Char:
+    case ResultColumn::BOM:
+        return QStringLiteral("UTF-16LE");
+    default:
+        return QString();
+    }
+}
 } // namespace
 
 FileNameListView::FileNameListView(ResultTable* list, QWidget* parent)
@@ -39,7 +59,7 @@ FileNameListView::FileNameListView(ResultTable* list, QWidget* parent)
     configure(m_frozen);
     for (int c = 0; c < kResultColumnCount; ++c) {
         const ResultColumnLayout& layout = ResultColumnLayouts()[size_t(c)];
-        setColumnWidth(c, scaled(layout.width));
+        setColumnWidth(c, startWidth(c));
         setColumnHidden(c, layout.raw);
         m_frozen->setColumnHidden(c, c != ColumnIndex(ResultColumn::Name));
     }
@@ -109,9 +129,11 @@ void FileNameListView::configure(QTableView* view) {
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setMinimumSectionSize(1);
-    view->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
+    // At least the laid-out heights, and always room for a line of text.
+    view->verticalHeader()->setDefaultSectionSize(
+        qMax(scaled(kRowHeight), view->fontMetrics().height() + kCellMargin / 2));
     QHeaderView* header = view->horizontalHeader();
-    header->setFixedHeight(scaled(kHeaderHeight));
+    header->setFixedHeight(qMax(scaled(kHeaderHeight), header->sizeHint().height()));
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
@@ -121,6 +143,22 @@ void FileNameListView::configure(QTableView* view) {
     header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int FileNameListView::startWidth(int column) const {
+    const int laidOut = scaled(ResultColumnLayouts()[size_t(column)].width);
+    const int caption = horizontalHeader()->sectionSizeHint(column);
+    const int cell = fontMetrics().horizontalAdvance(TypicalCellText(ResultColumn(column))) +
+                     iconRoom(column) + kCellMargin +
+                     2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+    return qMax(laidOut, qMax(caption, cell));
+}
+
+int FileNameListView::iconRoom(int column) const {
+    // The Name column's cells begin with their file type's icon.
+    if (column != ColumnIndex(ResultColumn::Name))
+        return 0;
+    return style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + kCellMargin / 2;
 }
 
 int FileNameListView::scaled(int pixels) const {
@@ -186,8 +224,6 @@ int FileNameListView::sizeHintForColumn(int column) const {
     int widest = 0;
     for (int r = 0; r < m_list->rowCount(); ++r)
         widest = qMax(widest, metrics.horizontalAdvance(m_list->cellText(r, ResultColumn(column))));
-    if (column == ColumnIndex(ResultColumn::Name)) // the file-type icon before the name
-        widest += style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + kCellMargin / 2;
-    return widest + kCellMargin +
+    return widest + iconRoom(column) + kCellMargin +
            2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
 }

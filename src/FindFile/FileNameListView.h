@@ -18,6 +18,10 @@ public:
     bool isRowOnScreen(int position) const override;
     void scrollRowToTop(int position) override;
 
+    // The first width of a column: its laid-out width, widened to its caption and a typical
+    // cell in this font.
+    int startWidth(int column) const;
+
     // Pixels at 96 dpi scaled to this screen.
     int scaled(int pixels) const;
 
@@ -29,6 +33,7 @@ protected:
 
 private:
     void configure(QTableView* view);
+    int iconRoom(int column) const;
     void updateFrozenGeometry();
     void showSortMarks();
 

@@ -5,6 +5,17 @@
 namespace {
 const QString kFindFiles = QStringLiteral("\\FindFiles");
 const QString kLocation = QStringLiteral("\\Location");
+// The window's placement: the program's own addition, under its own subkey.
+const QString kWindow = QStringLiteral("\\MainWindow");
+
+std::optional<int> ReadNumber(const SettingsStore& store, const QString& name) {
+    QString text;
+    if (!store.readText(kWindow, name, text))
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
 
 QStringList LoadList(const SettingsStore& store, const QString& prefix, bool skipEmpty) {
     QStringList list;
@@ -46,12 +57,32 @@ RecentLists SettingsStore::loadLists() const {
     return lists;
 }
 
-bool SettingsStore::saveLists(const RecentLists& lists) {
-    // One write: a close cut short leaves either the old lists or the new ones, never a mix.
+std::optional<WindowPlacement> SettingsStore::loadWindowPlacement() const {
+    const std::optional<int> width = ReadNumber(*this, QStringLiteral("Width"));
+    const std::optional<int> height = ReadNumber(*this, QStringLiteral("Height"));
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    WindowPlacement placement;
+    placement.size = QSize(*width, *height);
+    const std::optional<int> left = ReadNumber(*this, QStringLiteral("Left"));
+    const std::optional<int> top = ReadNumber(*this, QStringLiteral("Top"));
+    if (left && top)
+        placement.position = QPoint(*left, *top);
+    return placement;
+}
+
+bool SettingsStore::saveOnClose(const RecentLists& lists, const WindowPlacement& placement) {
+    // One write: a close cut short leaves either the old settings or the new ones, never a mix.
     m_medium.beginBatch();
     SaveList(*this, QStringLiteral("LookIn"), lists.lookIn);
     SaveList(*this, QStringLiteral("ContainingText"), lists.containingText);
     SaveList(*this, QStringLiteral("NameContains"), lists.nameContains);
+    writeText(kWindow, QStringLiteral("Width"), QString::number(placement.size.width()));
+    writeText(kWindow, QStringLiteral("Height"), QString::number(placement.size.height()));
+    if (placement.position) {
+        writeText(kWindow, QStringLiteral("Left"), QString::number(placement.position->x()));
+        writeText(kWindow, QStringLiteral("Top"), QString::number(placement.position->y()));
+    }
     return m_medium.endBatch();
 }
 

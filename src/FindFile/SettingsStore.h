@@ -2,13 +2,23 @@
 
 #include "SettingsMedium.h"
 
+#include <QPoint>
+#include <QSize>
 #include <QStringList>
+#include <optional>
 
 // The recent-entry lists of the main window.
 struct RecentLists {
     QStringList lookIn;
     QStringList containingText;
     QStringList nameContains;
+};
+
+// Where the window was and how large, as it closed. The position is left out where the
+// platform does not let a program place its windows.
+struct WindowPlacement {
+    QSize size;
+    std::optional<QPoint> position;
 };
 
 // The program's settings: what it keeps between runs and where, on top of a settings medium.
@@ -29,9 +39,14 @@ public:
 
     // Numbers 1 to 10 up to the first gap; an empty LookIn value is skipped.
     RecentLists loadLists() const;
-    // Writes every entry as prefix + (position + 1), all in one write of the store; higher
-    // numbers are left as they are. False when the store was not written.
-    bool saveLists(const RecentLists& lists);
+    // The window's last placement; nothing when none was kept or it cannot be read. A size
+    // without a position comes back without one.
+    std::optional<WindowPlacement> loadWindowPlacement() const;
+    // The lists and the window's placement, in one write of the store: every list entry as
+    // prefix + (position + 1), higher numbers left as they are. False when the store was not
+    // written.
+    bool saveOnClose(const RecentLists& lists, const WindowPlacement& placement);
+
     // Writes "Path" under "\Location" only when it is not there yet. False when that failed.
     bool recordProgramFolder(const QString& folderWithSeparator);
 

@@ -15,12 +15,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 // The first size of the window, in average characters and text lines of its font.
-constexpr int kInitialWidthInChars = 110;
+constexpr int kInitialWidthInChars = 128;
 constexpr int kInitialHeightInLines = 26;
+// The least a name fragment box shows, in characters.
+constexpr int kNameContainsChars = 18;
 // What takes the room a layout gains when the window grows.
 constexpr int kStretch = 1;
 
@@ -39,6 +42,9 @@ QComboBox* EditableDropdown(QWidget* parent) {
     box->setInsertPolicy(QComboBox::NoInsert); // the recent-entry lists are kept by the search
     box->setDuplicatesEnabled(true);
     box->setMaxVisibleItems(10);
+    // No completion: Enter searches exactly what was typed, and the recent entries are one
+    // drop-down away.
+    box->setCompleter(nullptr);
     return box;
 }
 
@@ -55,16 +61,33 @@ void SetItems(QComboBox* box, const QStringList& items, const QString& text) {
     box->setEditText(text);
 }
 
-// A label whose accelerator letter is shown but tied to no control: the letter is underlined
-// and no shortcut is made.
-QLabel* AcceleratorLabel(const QString& caption, QWidget* parent) {
-    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-    QString html = caption.left(amp).toHtmlEscaped() + QStringLiteral("<u>") +
-                   caption.mid(amp + 1, 1).toHtmlEscaped() + QStringLiteral("</u>") +
-                   caption.mid(amp + 2).toHtmlEscaped();
-    auto* label = new QLabel(html, parent);
-    label->setTextFormat(Qt::RichText);
+// A caption whose accelerator letter takes the focus to its box.
+QLabel* CaptionFor(const QString& caption, QWidget* box, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(box);
     return label;
+}
+
+// Alt with a letter that no accelerator took: on some desktops a line edit would type it.
+bool IsUnboundAltText(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty() &&
+           key->text().at(0).isPrint();
+}
+
+// Whether the platform lets a program place its own windows.
+bool PlatformPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Whether a window at this place would show its title bar on one of the present screens.
+bool OnAPresentScreen(const QPoint& topLeft, const QSize& size, int titleHeight) {
+    const QRect titleBand(topLeft, QSize(size.width(), titleHeight));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(titleBand))
+            return true;
+    return false;
 }
 
 QString ProgramFolderOf(const QString& folder) {
@@ -85,6 +108,7 @@ TFindFileForm::TFindFileForm(const FormServices& services, QWidget* parent)
     m_settings->openRoot();
     buildControls();
     FormCreate();
+    restoreWindowPlacement();
 }
 
 TFindFileForm::~TFindFileForm() {
@@ -121,8 +145,12 @@ void TFindFileForm::buildControls() {
     for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
                            OpenButton, ViewButton, LogFileButton})
         b->setAutoDefault(true); // Enter presses the button that has the focus
-    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox})
+    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox}) {
+        // The box takes the keys first (its line edit stands in for it in the focus) and hands
+        // them on to the line edit directly; either may see a key first.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+    }
     connectHandlers();
     setTabOrderByReading();
     layOut();
@@ -130,22 +158,24 @@ void TFindFileForm::buildControls() {
 }
 
 void TFindFileForm::buildCriteriaBand() {
-    Label1 = AcceleratorLabel(QStringLiteral("&Type:"), Panel3);
     TypeDropdown = EditableDropdown(Panel3);
+    Label1 = CaptionFor(QStringLiteral("&Type:"), TypeDropdown, Panel3);
     for (const char* entry : kTypeEntries)
         TypeDropdown->addItem(QString::fromLatin1(entry));
     TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
-    Label5 = AcceleratorLabel(QStringLiteral("&Name Contains:"), Panel3);
     NameContainsDropdown = EditableDropdown(Panel3);
-    Label3 = AcceleratorLabel(QStringLiteral("Loo&k in:"), Panel3);
+    NameContainsDropdown->setMinimumContentsLength(kNameContainsChars);
+    NameContainsDropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Label5 = CaptionFor(QStringLiteral("&Name Contains:"), NameContainsDropdown, Panel3);
     LookInEdit = EditableDropdown(Panel3);
+    Label3 = CaptionFor(QStringLiteral("Loo&k in:"), LookInEdit, Panel3);
     LookInEdit->setEditText(QStringLiteral("c:\\"));
     IncludeSubfoldersCheck = new QCheckBox(QStringLiteral("&Include subfolders"), Panel3);
     IncludeSubfoldersCheck->setChecked(true);
     BrowseButton = new QPushButton(QStringLiteral("&Browse..."), Panel3);
     Animate1 = new SearchAnimation(Panel3);
-    Label2 = AcceleratorLabel(QStringLiteral("Files &Contain:"), Panel3);
     ContainingTextBox = EditableDropdown(Panel3);
+    Label2 = CaptionFor(QStringLiteral("Files &Contain:"), ContainingTextBox, Panel3);
     MatchCaseCheck = new QCheckBox(QStringLiteral("&Match case"), Panel3);
     WholeWordCheck = new QCheckBox(QStringLiteral("&Whole word"), Panel3);
     InWhatGroup = new QGroupBox(QStringLiteral("&In What"), Panel3);
@@ -153,6 +183,15 @@ void TFindFileForm::buildCriteriaBand() {
     for (int i = 0; i < 3; ++i)
         InWhatChoices[i] = new QRadioButton(QString::fromLatin1(choices[i]), InWhatGroup);
     InWhatChoices[0]->setChecked(true);
+    enterChoicesAtCheckedOne();
+    for (QRadioButton* choice : InWhatChoices)
+        connect(choice, &QRadioButton::toggled, this, &TFindFileForm::enterChoicesAtCheckedOne);
+}
+
+void TFindFileForm::enterChoicesAtCheckedOne() {
+    // Tab reaches the choices only at the checked one; the arrow keys move among them.
+    for (QRadioButton* choice : InWhatChoices)
+        choice->setFocusPolicy(choice->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TFindFileForm::buildCommandColumn() {
@@ -383,6 +422,30 @@ void TFindFileForm::disableFileActions() {
     setFileActionStates(false, false, false); // nothing to act on yet
 }
 
+void TFindFileForm::restoreWindowPlacement() {
+    const std::optional<WindowPlacement> kept = m_settings->loadWindowPlacement();
+    if (!kept)
+        return;
+    resize(kept->size.expandedTo(minimumSizeHint()));
+    if (kept->position && PlatformPlacesWindows() &&
+        OnAPresentScreen(*kept->position, size(), 2 * fontMetrics().height())) {
+        move(*kept->position);
+        m_positionRestored = true;
+    }
+}
+
+WindowPlacement TFindFileForm::currentPlacement() const {
+    WindowPlacement placement;
+    if (isMaximized() || isFullScreen()) {
+        placement.size = normalGeometry().size(); // where it goes back to; no position
+        return placement;
+    }
+    placement.size = size();
+    if (PlatformPlacesWindows())
+        placement.position = pos();
+    return placement;
+}
+
 void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
     OpenButton->setEnabled(open);
     ViewButton->setEnabled(view);
@@ -394,6 +457,8 @@ void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
 
 void TFindFileForm::setFileActionsEnabled(bool open, bool view, bool logFile) {
     setFileActionStates(open, view, logFile);
+    m_rowNoticePending = false;
+    tabOnWhenReady();
 }
 
 void TFindFileForm::FindButtonClick() {
@@ -519,6 +584,17 @@ void TFindFileForm::completionNoticeHandled() {
     StopButton->setEnabled(false);
     ClearButton->setEnabled(true);
     BrowseButton->setEnabled(true);
+    tabOnWhenReady();
+}
+
+void TFindFileForm::tabOnWhenReady() {
+    // On from the table as Tab would move it, once the commands are enabled again and the
+    // focused row's actions are known: the focus lands where the user's own Tab would.
+    if (!m_tabOnPending || searchRunning() || m_rowNoticePending)
+        return;
+    m_tabOnPending = false;
+    if (focusWidget() == FileNameList)
+        focusNextChild();
 }
 
 void TFindFileForm::updateRecentLists() {
@@ -535,8 +611,8 @@ void TFindFileForm::updateRecentLists() {
 void TFindFileForm::focusFirstRowAndTabOn() {
     Results->focusRow(Results->rowCount() > 0 ? std::optional<int>(0) : std::nullopt);
     FileNameList->setFocus(Qt::OtherFocusReason);
-    // On from the table, as Tab would move it.
-    focusNextChild();
+    m_tabOnPending = true;
+    m_rowNoticePending = Results->rowCount() > 0;
 }
 
 void TFindFileForm::ClearButtonClick() {
@@ -563,7 +639,7 @@ void TFindFileForm::FormClose() {
     lists.containingText = Items(ContainingTextBox);
     lists.nameContains = Items(NameContainsDropdown);
     // The user was told at start-up when the store could not be read; a failed write is new.
-    if (!m_settings->saveLists(lists) && m_settings->readProblem().isEmpty())
+    if (!m_settings->saveOnClose(lists, currentPlacement()) && m_settings->readProblem().isEmpty())
         qWarning("%s", qUtf8Printable(SettingsNotSavedText(m_settings->writeProblem())));
 }
 
@@ -603,6 +679,8 @@ bool TFindFileForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // The editable boxes keep Enter and Esc for themselves; the window's buttons get them.
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsUnboundAltText(key))
+            return true; // an accelerator nothing answers to types nothing
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
             key->key() == Qt::Key_Escape) {
             keyPressEvent(key);

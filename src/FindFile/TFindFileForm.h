@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,6 +86,10 @@ public:
     void updateRecentLists();
     void focusFirstRowAndTabOn();
 
+    // The size and, where the platform allows it and it lies on a present screen, the position
+    // kept from the last run were given to the window.
+    bool positionRestored() const { return m_positionRestored; }
+
     bool searchRunning() const { return !m_worker.isNull(); }
     // Waits for a running search's worker to end, handling no events meanwhile (what it posted
     // is handled later, by the event loop). True when no worker runs any more.
@@ -147,6 +152,12 @@ private:
     void setStartLookIn();
     void disableFileActions();
 
+    void restoreWindowPlacement();
+    WindowPlacement currentPlacement() const;
+    void enterChoicesAtCheckedOne();
+    void tabOnWhenReady();
+    void showLinkIn(QPalette::ColorRole role);
+
     void setFileActionStates(bool open, bool view, bool logFile);
     void completionNoticeHandled();
     void searchBulkReentered();
@@ -207,6 +218,11 @@ private:
     // The table is in bulk-update mode for the run (outside the moments after a progress line).
     bool m_searchBulk = false;
     bool m_searchLive = false; // between the begin and the finished notice of a run
+    // A search has ended and the focus is to move on from the table (tabOnWhenReady).
+    bool m_tabOnPending = false;
+    bool m_rowNoticePending = false; // the first row's focus notice has not come yet
+
+    bool m_positionRestored = false;
     // Last, so that it goes first: its thread ends before anything it answers to is destroyed.
     std::unique_ptr<FileActionLauncher> m_launcher;
 };

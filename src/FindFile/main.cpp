@@ -1,3 +1,4 @@
+#include "ApplicationTitle.h"
 #include "DesktopShell.h"
 #include "DocumentsFolder.h"
 #include "FailureReport.h"
@@ -15,8 +16,7 @@ int main(int argc, char* argv[]) {
     PinLocalTimeZone();
     RaiseOpenFileLimit();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quendal"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quendal"));
+    SetApplicationTitle();
     InstallFailureReporter(ProgramVersion(), [](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Quendal"), message);
     });
@@ -36,8 +36,9 @@ int main(int argc, char* argv[]) {
     services.programFolder = QApplication::applicationDirPath();
 
     TFindFileForm form(services);
-    // Centred on the screen.
-    form.move(form.screen()->availableGeometry().center() - form.rect().center());
+    // Where it was last time, else centred on the screen.
+    if (!form.positionRestored())
+        form.move(form.screen()->availableGeometry().center() - form.rect().center());
     form.show();
     try {
         return app.exec();

@@ -338,16 +338,16 @@ void TestFileActions::doubleClick() {
 void TestFileActions::productPageAndLinkColours() {
     FormFixture fx;
     auto form = fx.makeForm();
-    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
-             QColor(0, 0, 255));
+    // The theme's link colours: unvisited, then visited while pointed at.
+    const QColor link = form->palette().color(QPalette::Link);
+    const QColor pointed = form->palette().color(QPalette::LinkVisited);
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText), link);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(Controls(*form).TrialURLLabel, &enter);
-    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
-             QColor(128, 0, 128));
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText), pointed);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(Controls(*form).TrialURLLabel, &leave);
-    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
-             QColor(0, 0, 255));
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText), link);
     QVERIFY2(
         Answered(*form, [&] { QTest::mouseClick(Controls(*form).TrialURLLabel, Qt::LeftButton); }),
         "no answer to the link");

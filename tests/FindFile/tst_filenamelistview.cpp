@@ -67,10 +67,10 @@ void TestResultTableView::columnsAsLaidOut() {
         QCOMPARE(list.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                  captions[c]);
         if (!ResultColumnLayouts()[size_t(c)].raw) // a hidden column has no width on screen
-            QCOMPARE(view.columnWidth(c), view.scaled(ResultColumnLayouts()[size_t(c)].width));
+            QCOMPARE(view.columnWidth(c), view.startWidth(c));
     }
-    QCOMPARE(view.horizontalHeader()->height(), view.scaled(19));
-    QCOMPARE(view.verticalHeader()->defaultSectionSize(), view.scaled(18));
+    QVERIFY(view.horizontalHeader()->height() >= view.scaled(19));
+    QVERIFY(view.verticalHeader()->defaultSectionSize() >= view.scaled(18));
     QVERIFY(!view.horizontalHeader()->sectionsMovable());
     QCOMPARE(view.horizontalHeader()->maximumSectionSize(), 10000);
     QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection); // Ctrl+A, Ctrl+C

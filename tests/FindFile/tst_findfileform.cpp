@@ -651,14 +651,23 @@ void TestFindFileForm::closeKeepsWhatItDidNotLoad() {
                               "[Location]\nPath=\"/opt/first/\"\n";
     QVERIFY(PutSettings(fx, before));
     FixtureTree tree;
+    QSize size;
+    QPoint place;
     {
         auto form = fx.makeForm();
         Controls(*form).LookInEdit->setEditText(tree.root());
         Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
+        size = form->size();
+        place = form->pos();
         form->close();
     }
     const QByteArray root = QFile::encodeName(tree.root());
+    // The window's placement goes under a group of its own; the foreign [Window] is left alone.
+    const QByteArray placement = "\n[MainWindow]\nWidth=\"" + QByteArray::number(size.width()) +
+                                 "\"\nHeight=\"" + QByteArray::number(size.height()) +
+                                 "\"\nLeft=\"" + QByteArray::number(place.x()) + "\"\nTop=\"" +
+                                 QByteArray::number(place.y()) + "\"\n";
     const QByteArray after = "; kept by hand\n"
                              "[Window]\nGeometry=\"10,10,800,600\"\n\n"
                              "[FindFiles]\nLookIn1=\"" +
@@ -666,7 +675,8 @@ void TestFindFileForm::closeKeepsWhatItDidNotLoad() {
                              "\"\nLookIn2=\"/a/\"\n"
                              "LookIn11=\"/eleven/\"\nFuture=\"on\"\nbroken line\n"
                              "LookIn3=\"/b/\"\n\n"
-                             "[Location]\nPath=\"/opt/first/\"\n";
+                             "[Location]\nPath=\"/opt/first/\"\n" +
+                             placement;
     QCOMPARE(Contents(fx.config.filePath("Software/Torvex-Quendal.ini")), after);
 }
 

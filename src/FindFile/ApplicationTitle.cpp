@@ -1,0 +1,8 @@
+#include "ApplicationTitle.h"
+
+#include <QGuiApplication>
+
+void SetApplicationTitle() {
+    QGuiApplication::setApplicationName(QStringLiteral("Quendal"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quendal"));
+}
