@@ -1,6 +1,7 @@
 #include "FileNameListView.h"
 
 #include "DateTimeValue.h"
+#include "FileTypeIcons.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -48,6 +49,12 @@ FileNameListView::FileNameListView(ResultTable* list, QWidget* parent)
     : QTableView(parent), m_list(list), m_frozen(new QTableView(this)) {
     setObjectName(QStringLiteral("FileNameList"));
     list->setViewport(this);
+    // Each name with its file type's icon; the icons live as long as the table may ask for one.
+    auto icons = std::make_shared<FileTypeIcons>();
+    list->model()->setNameDecoration([icons](const QString& name) -> QVariant {
+        const QIcon icon = icons->iconForName(name);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    });
     configure(this);
     configure(m_frozen);
     for (int c = 0; c < kResultColumnCount; ++c) {
@@ -105,7 +112,12 @@ void FileNameListView::configure(QTableView* view) {
     view->setModel(m_list->model());
     view->setSelectionModel(m_list->selectionModel());
     view->setItemDelegate(new NoFocusRectDelegate(view));
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows at once (Ctrl+A selects all); the focused row stays the one acted on.
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The selected files dragged out to a file manager or another program, never moved.
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+    view->setDefaultDropAction(Qt::CopyAction);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
@@ -137,9 +149,16 @@ int FileNameListView::startWidth(int column) const {
     const int laidOut = scaled(ResultColumnLayouts()[size_t(column)].width);
     const int caption = horizontalHeader()->sectionSizeHint(column);
     const int cell = fontMetrics().horizontalAdvance(TypicalCellText(ResultColumn(column))) +
-                     kCellMargin +
+                     iconRoom(column) + kCellMargin +
                      2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
     return qMax(laidOut, qMax(caption, cell));
+}
+
+int FileNameListView::iconRoom(int column) const {
+    // The Name column's cells begin with their file type's icon.
+    if (column != ColumnIndex(ResultColumn::Name))
+        return 0;
+    return style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + kCellMargin / 2;
 }
 
 int FileNameListView::scaled(int pixels) const {
@@ -205,6 +224,6 @@ int FileNameListView::sizeHintForColumn(int column) const {
     int widest = 0;
     for (int r = 0; r < m_list->rowCount(); ++r)
         widest = qMax(widest, metrics.horizontalAdvance(m_list->cellText(r, ResultColumn(column))));
-    return widest + kCellMargin +
+    return widest + iconRoom(column) + kCellMargin +
            2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
 }

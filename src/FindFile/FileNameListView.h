@@ -5,7 +5,8 @@
 #include <QTableView>
 
 // The result table on screen: thirteen columns as laid out (three raw ones never shown), "Name"
-// fixed at the left while the others scroll, one selected row at a time, read-only cells.
+// fixed at the left while the others scroll, read-only cells. Several rows may be selected and
+// dragged out as files; the focused row is the one the file actions act on.
 class FileNameListView : public QTableView, public RowViewport {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ protected:
 
 private:
     void configure(QTableView* view);
+    int iconRoom(int column) const;
     void updateFrozenGeometry();
     void showSortMarks();
 

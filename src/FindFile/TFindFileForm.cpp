@@ -151,6 +151,7 @@ void TFindFileForm::buildControls() {
     StatusBar1->setFrameShadow(QFrame::Sunken);
     StatusBar1->setTextFormat(Qt::PlainText);
     buildContextMenu();
+    buildTableCommands();
 
     for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
                            OpenButton, ViewButton, LogFileButton})
@@ -246,6 +247,25 @@ void TFindFileForm::buildContextMenu() {
     HelpRightMenu->setShortcut(QKeySequence(Qt::Key_F1));
     HelpRightMenu->setShortcutContext(Qt::WindowShortcut);
     addAction(HelpRightMenu); // the menu's F1 is a shortcut of the whole window
+}
+
+void TFindFileForm::buildTableCommands() {
+    TableCommandServices services;
+    services.warnings = m_services.warnings;
+    services.filePicker = m_services.tableFilePicker;
+    services.fileCalls = m_services.fileCalls ? m_services.fileCalls : &SystemFileCalls();
+    services.askDesktop = [this](FileActionLauncher::Job job,
+                                 FileActionLauncher::OnAnswer onAnswer) {
+        askDesktop(std::move(job), std::move(onAnswer));
+    };
+    services.exportFolder = m_services.documentsFolder;
+    FileNameListCommands = new TableCommands(FileNameList, Results->model(), services, this);
+    // After the file actions: what takes the found files elsewhere.
+    MouseRightMenu->insertSeparator(N1);
+    for (QAction* action :
+         {FileNameListCommands->copyPathAction(), FileNameListCommands->showInFolderAction(),
+          FileNameListCommands->exportAction()})
+        MouseRightMenu->insertAction(N1, action);
 }
 
 void TFindFileForm::connectHandlers() {

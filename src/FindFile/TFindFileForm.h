@@ -9,6 +9,7 @@
 #include "SearchRunWindow.h"
 #include "SettingsMedium.h"
 #include "SettingsStore.h"
+#include "TableCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +36,8 @@ struct FormServices {
     SettingsMedium* settings = nullptr;
     WarningBox* warnings = nullptr;
     FolderPicker* folderPicker = nullptr;
+    TableFilePicker* tableFilePicker = nullptr; // the save dialog of Export Table
+    FileCalls* fileCalls = nullptr;             // the system's when not set
     DesktopShell* shell = nullptr;
     std::function<QString()> documentsFolder;
     QString programFolder; // the folder of the executable, with its final separator
@@ -137,6 +140,7 @@ private:
     void buildCommandColumn();
     void buildFileBand();
     void buildContextMenu();
+    void buildTableCommands();
     void connectHandlers();
     void setTabOrderByReading();
     void layOut();
@@ -213,6 +217,7 @@ private:
     QAction* DetailsRightMenu;
     QAction* N1;
     QAction* HelpRightMenu;
+    TableCommands* FileNameListCommands; // Copy Path, Open Containing Folder, Export Table
 
     bool CompanionInstalled = false;
 

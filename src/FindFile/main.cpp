@@ -24,11 +24,13 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<SettingsMedium> settings = CreateUserSettingsMedium();
     DesktopWarningBox warnings;
     DesktopFolderPicker folderPicker;
+    DesktopTableFilePicker tableFilePicker;
     const std::unique_ptr<DesktopShell> shell = CreateDesktopShell();
     FormServices services;
     services.settings = settings.get();
     services.warnings = &warnings;
     services.folderPicker = &folderPicker;
+    services.tableFilePicker = &tableFilePicker;
     services.shell = shell.get();
     services.documentsFolder = UserDocumentsFolder;
     services.programFolder = QApplication::applicationDirPath();

@@ -33,6 +33,9 @@ public:
     virtual std::optional<DesktopApplication> associatedApplication(const QString& document) = 0;
     // Starts the application with this one file. True when it started.
     virtual bool startApplication(const DesktopApplication& application, const QString& file) = 0;
+    // Shows the file selected in the user's file manager, or when no file manager offers that,
+    // opens the file's folder with the desktop's opener. True when either was done.
+    virtual bool showInFileManager(const QString& path) = 0;
     // Shows a web address in the user's browser.
     virtual bool openWebAddress(const QString& url) = 0;
     // The text viewer to use when no application is associated with text files: a command.

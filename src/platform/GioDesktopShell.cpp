@@ -1,5 +1,6 @@
 #include "DesktopShell.h"
 
+#include "FileUri.h"
 #include "NativePath.h"
 #include "ProcessSpawn.h"
 
@@ -72,6 +73,74 @@ bool Launch(GAppInfo* application, GFile* file) {
     return started;
 }
 
+// The file managers' common interface: ShowItems opens the folder with the file selected.
+constexpr const char* kFileManagerService = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
+constexpr int kFileManagerTimeoutMs = 10000; // it may have to be started first
+
+// A connection of our own to the session bus, closed after the call: the shared one would end
+// the program should the bus go away.
+GPtr<GDBusConnection> SessionBus() {
+    GError* raw = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    GErrorPtr error(raw);
+    if (!address) {
+        ReportFailure("No session bus for", QStringLiteral("the file manager"), error.get());
+        return {};
+    }
+    raw = nullptr;
+    GPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &raw));
+    g_free(address);
+    error.reset(raw);
+    if (!bus)
+        ReportFailure("Could not reach the session bus for", QStringLiteral("the file manager"),
+                      error.get());
+    return bus;
+}
+
+bool ShowItemsThroughFileManager(const QString& path) {
+    const GPtr<GDBusConnection> bus = SessionBus();
+    if (!bus)
+        return false;
+    const QByteArray uri = FileUri(path);
+    const char* uris[] = {uri.constData(), nullptr};
+    GError* raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), kFileManagerService, kFileManagerPath, kFileManagerService, "ShowItems",
+        g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs,
+        nullptr, &raw);
+    GErrorPtr error(raw);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+    if (!reply) {
+        ReportFailure("No file manager showed", path, error.get());
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+// The folder the file is in, opened with whatever the desktop opens folders with.
+bool OpenContainingFolder(const QString& path) {
+    const GPtr<GFile> file = FileOf(path);
+    const GPtr<GFile> folder(g_file_get_parent(file.get()));
+    if (!folder) {
+        ReportFailure("No folder holds", path, nullptr);
+        return false;
+    }
+    gchar* uri = g_file_get_uri(folder.get());
+    GError* raw = nullptr;
+    const bool shown = g_app_info_launch_default_for_uri(uri, nullptr, &raw);
+    GErrorPtr error(raw);
+    if (!shown)
+        ReportFailure("Could not open the folder of", path, error.get());
+    g_free(uri);
+    return shown;
+}
+
 class GioDesktopShell : public DesktopShell {
 public:
     bool openDocument(const QString& path) override {
@@ -101,6 +170,10 @@ public:
         }
         const GPtr<GFile> target = FileOf(file);
         return Launch(G_APP_INFO(entry.get()), target.get());
+    }
+
+    bool showInFileManager(const QString& path) override {
+        return ShowItemsThroughFileManager(path) || OpenContainingFolder(path);
     }
 
     bool openWebAddress(const QString& url) override {

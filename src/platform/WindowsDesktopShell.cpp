@@ -1,5 +1,7 @@
 #include "DesktopShell.h"
 
+#include <QDir>
+
 #include <qt_windows.h>
 #include <shellapi.h>
 
@@ -33,6 +35,12 @@ public:
 
     bool startApplication(const DesktopApplication& application, const QString& file) override {
         return Execute(application.id, QLatin1Char('"') + file + QLatin1Char('"'));
+    }
+
+    bool showInFileManager(const QString& path) override {
+        return Execute(QStringLiteral("explorer.exe"), QStringLiteral("/select,\"") +
+                                                           QDir::toNativeSeparators(path) +
+                                                           QLatin1Char('"'));
     }
 
     bool openWebAddress(const QString& url) override { return Execute(url, QString()); }

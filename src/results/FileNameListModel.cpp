@@ -1,8 +1,12 @@
 #include "FileNameListModel.h"
 
+#include "AbsolutePath.h"
+#include "FilePathsMimeData.h"
 #include "NumberText.h"
 #include "RawNumbers.h"
 #include "SizeText.h"
+
+#include <algorithm>
 
 FileNameListModel::FileNameListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -24,6 +28,10 @@ QVariant FileNameListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ResultColumnLayouts()[size_t(index.column())].alignment |
                                    Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (index.column() != ColumnIndex(ResultColumn::Name) || !m_nameDecoration)
+            return {};
+        return m_nameDecoration(m_rows[size_t(index.row())].name);
     default:
         return {};
     }
@@ -43,7 +51,66 @@ QVariant FileNameListModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags FileNameListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
+}
+
+QStringList FileNameListModel::mimeTypes() const {
+    return FilePathsMimeTypes();
+}
+
+QMimeData* FileNameListModel::mimeData(const QModelIndexList& indexes) const {
+    std::vector<int> rows;
+    rows.reserve(size_t(indexes.size()));
+    for (const QModelIndex& index : indexes) {
+        if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            rows.push_back(index.row());
+    }
+    if (rows.empty())
+        return nullptr;
+    // A selection lists each row once per column, in the order it was made.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList paths;
+    paths.reserve(qsizetype(rows.size()));
+    for (const int row : rows)
+        paths << fullPath(row);
+    return FilePathsMimeData(paths).release();
+}
+
+Qt::DropActions FileNameListModel::supportedDragActions() const {
+    return Qt::CopyAction; // the files stay where they are
+}
+
+void FileNameListModel::setNameDecoration(NameDecoration decoration) {
+    m_nameDecoration = std::move(decoration);
+    if (m_announced > 0) {
+        const QModelIndex first = index(0, ColumnIndex(ResultColumn::Name));
+        Q_EMIT dataChanged(first, index(m_announced - 1, first.column()), {Qt::DecorationRole});
+    }
+}
+
+QString FileNameListModel::fullPath(int row) const {
+    return AbsolutePath(cellText(row, ResultColumn::Path) + cellText(row, ResultColumn::Name));
+}
+
+FoundFile FileNameListModel::foundFile(int row) const {
+    const StoredRow& r = m_rows[size_t(row)];
+    FoundFile file;
+    file.Name = r.name;
+    file.Path = cellText(row, ResultColumn::Path);
+    file.Size = cellText(row, ResultColumn::Size);
+    file.SizeRaw = r.sizeRaw;
+    file.DateModified = r.dateModified;
+    file.DateModifiedRaw = r.dateModifiedRaw;
+    file.LogFileDate = r.logFileDate;
+    file.LogFileDateRaw = r.logFileDateRaw;
+    file.Type = cellText(row, ResultColumn::Type);
+    file.Program = cellText(row, ResultColumn::Program);
+    file.Dest = cellText(row, ResultColumn::Dest);
+    file.Char = cellText(row, ResultColumn::Char);
+    file.BOM = cellText(row, ResultColumn::BOM);
+    return file;
 }
 
 void FileNameListModel::clearRows() {

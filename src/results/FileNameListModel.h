@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QLocale>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,11 +28,25 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Copy and drag: the full paths of the rows the indexes are in, in table order.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+    // The picture beside a name (its file type's icon), given by whoever shows the table; the
+    // engine itself has none.
+    using NameDecoration = std::function<QVariant(const QString& name)>;
+    void setNameDecoration(NameDecoration decoration);
 
     void clearRows();
     void appendRow(Row&& row, bool announce);
     void announcePendingRows();
     int storedRowCount() const { return int(m_rows.size()); }
+
+    // The row's absolute path, the name's bytes kept exactly.
+    QString fullPath(int row) const;
+    // The row as a search hands it over, so that it is written out as quendal-scan writes it.
+    FoundFile foundFile(int row) const;
 
     // Number texts use the decimal separator of the given locale (by default the current one).
     QString cellText(int row, ResultColumn column) const;
@@ -77,4 +92,5 @@ private:
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
     int m_announced = 0; // rows that views know of
+    NameDecoration m_nameDecoration;
 };

@@ -73,7 +73,7 @@ void TestResultTableView::columnsAsLaidOut() {
     QVERIFY(view.verticalHeader()->defaultSectionSize() >= view.scaled(18));
     QVERIFY(!view.horizontalHeader()->sectionsMovable());
     QCOMPARE(view.horizontalHeader()->maximumSectionSize(), 10000);
-    QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection); // Ctrl+A, Ctrl+C
     QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     list.AddResultRow(File("a&b.ged", "/x/"));
     const auto align =

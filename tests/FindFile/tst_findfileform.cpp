@@ -94,8 +94,8 @@ void TestFindFileForm::startWithoutCompanion() {
     QVERIFY(Controls(*form).InWhatGroup->isHidden());
     QVERIFY(!Controls(*form).TryTorvexLabel->isHidden());
     QVERIFY(!Controls(*form).TrialURLLabel->isHidden());
-    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(),
-             5); // Open, View, Details, separator, Help
+    // Open, View, Details, the table commands between two separators, Help (see tst_tablewindow).
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 9);
     QVERIFY(!Controls(*form).MouseRightMenu->actions().contains(Controls(*form).LogFileRightMenu));
     QVERIFY(Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
     QCOMPARE(Controls(*form).LookInEdit->currentText(), fx.documents);
@@ -124,7 +124,7 @@ void TestFindFileForm::startWithCompanion() {
     QVERIFY(!Controls(*form).InWhatGroup->isHidden());
     QVERIFY(Controls(*form).TryTorvexLabel->isHidden() &&
             Controls(*form).TrialURLLabel->isHidden());
-    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 6); // with Log File
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 10); // and Log File
     QVERIFY(!Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
 }
 

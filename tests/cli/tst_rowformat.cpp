@@ -224,7 +224,8 @@ void TestRowFormat::jsonStaysValidAndCarriesBytes() {
     QCOMPARE(nameBytes, name);
     QCOMPARE(pathBytes, path);
     QCOMPARE(row.value("SizeRaw").toInteger(), 40);
-    QCOMPARE(row.value("DateModifiedRaw").toDouble(), f.DateModifiedRaw);
+    // The number the TSV text and the table's raw cell state, not a finer one.
+    QCOMPARE(row.value("DateModifiedRaw").toDouble(), 45413.5431018519);
     QVERIFY2(row.value("LogFileDateISO").isNull(), "no log date must give null");
     QVERIFY2(row.value("DateModifiedISO").isString(), "the modified date is missing");
 }

@@ -1,6 +1,9 @@
 #include "DesktopShell.h"
+#include "FakeFileManager.h"
+#include "FileUri.h"
 #include "FormFixture.h"
 #include "NativePath.h"
+#include "PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,7 +107,8 @@ struct OwnDesktop {
         Write(root + "/config/mimeapps.list",
               "[Default Applications]\ntext/plain=quendal-test-option.desktop\n"
               "text/html=quendal-test-option.desktop\n"
-              "x-scheme-handler/https=quendal-test-env.desktop\n");
+              "x-scheme-handler/https=quendal-test-env.desktop\n"
+              "inode/directory=quendal-test-option.desktop\n");
     }
 
     // Waits for the recorder's record and takes it away; the arguments without the VAR entry.
@@ -129,7 +133,8 @@ const QByteArray kHostileName = "a  b'c\"d $(touch pwned) `touch pwned2` caf\xe9
 class TestDesktopShell : public QObject {
     Q_OBJECT
 public:
-    explicit TestDesktopShell(OwnDesktop& desktop) : m_desktop(desktop) {}
+    TestDesktopShell(OwnDesktop& desktop, const QByteArray& busAddress)
+        : m_desktop(desktop), m_busAddress(busAddress) {}
 
 private Q_SLOTS:
     void startsEntryWithExactArguments_data();
@@ -141,6 +146,10 @@ private Q_SLOTS:
     void commandGetsThePathAsOneArgument();
     void formHandsTheDesktopAbsoluteBytes_data();
     void formHandsTheDesktopAbsoluteBytes();
+    void showInFileManagerAsksTheFileManager_data();
+    void showInFileManagerAsksTheFileManager();
+    void showInFileManagerFallsBackToTheFolder_data();
+    void showInFileManagerFallsBackToTheFolder();
     void cleanup();
 
 private:
@@ -149,6 +158,7 @@ private:
     void compareArguments(const Argv& got, Argv expected, const QByteArray& path,
                           const QString& entry);
     OwnDesktop& m_desktop;
+    QByteArray m_busAddress; // a private session bus, set as the session's
 };
 
 QString TestDesktopShell::hostileFile(const QByteArray& name) {
@@ -398,6 +408,62 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes() {
     QCOMPARE(*argv, Argv{expected});
 }
 
+void TestDesktopShell::showInFileManagerAsksTheFileManager_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("plain") << QByteArray("smith.ged");
+    QTest::newRow("blanks, '%', '#', quotes, $(...), not UTF-8") << kHostileName + "%#";
+}
+
+void TestDesktopShell::showInFileManagerAsksTheFileManager() {
+    QFETCH(QByteArray, name);
+    QVERIFY2(!m_busAddress.isEmpty(), "no private session bus (is dbus-daemon installed?)");
+    const QString file = hostileFile(name);
+    FakeFileManager manager(m_busAddress);
+    QVERIFY2(manager.serving(), "the fake file manager could not take its name");
+    const auto shell = CreateDesktopShell();
+    QVERIFY2(shell->showInFileManager(file), "the file manager was not asked");
+    const QList<FakeFileManager::Call> calls = manager.calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].uris, QList<QByteArray>{FileUri(file)});
+    QCOMPARE(calls[0].startupId, QByteArray());
+    const QByteArray bytes = QByteArray::fromPercentEncoding(calls[0].uris[0].mid(7));
+    QCOMPARE(bytes, EncodeNativePath(file));
+    QVERIFY2(!QFile::exists(m_desktop.record()), "the folder was opened as well");
+    verifyNothingRan();
+}
+
+void TestDesktopShell::showInFileManagerFallsBackToTheFolder_data() {
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("no file manager on the bus") << "empty";
+    QTest::newRow("the file manager fails") << "failing";
+    QTest::newRow("no session bus") << "none";
+}
+
+void TestDesktopShell::showInFileManagerFallsBackToTheFolder() {
+    QFETCH(QString, bus);
+    QVERIFY2(!m_busAddress.isEmpty(), "no private session bus (is dbus-daemon installed?)");
+    const QString file = hostileFile(kHostileName);
+    std::optional<FakeFileManager> manager;
+    if (bus == QLatin1String("failing")) {
+        manager.emplace(m_busAddress);
+        QVERIFY2(manager->serving(), "the fake file manager could not take its name");
+        manager->answerWithError(true);
+    }
+    if (bus == QLatin1String("none"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(m_desktop.root) + "/no-bus");
+    const auto shell = CreateDesktopShell();
+    const bool shown = shell->showInFileManager(file);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    QVERIFY2(shown, "neither the file manager nor the folder's opener was asked");
+    if (manager)
+        QCOMPARE(manager->calls().size(), 1);
+    const std::optional<Argv> argv = m_desktop.takeRecord();
+    QVERIFY2(argv, "the folder's opener wrote nothing");
+    QCOMPARE(*argv, Argv{"--file=" + QFile::encodeName(m_desktop.files())});
+    verifyNothingRan();
+}
+
 int main(int argc, char* argv[]) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tst_desktopshell-XXXXXX"));
     if (!root.isValid())
@@ -406,7 +472,10 @@ int main(int argc, char* argv[]) {
     desktop.setUp();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TestDesktopShell test(desktop);
+    // File managers are asked over a bus of our own: no real one is ever shown anything.
+    PrivateSessionBus bus(desktop.root + QStringLiteral("/bus"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    TestDesktopShell test(desktop, bus.address());
     const int failed = QTest::qExec(&test, argc, argv);
     QDir::setCurrent(QDir::tempPath());
     // Names that are not UTF-8 are beyond QTemporaryDir: remove the tree by its bytes.

@@ -32,12 +32,26 @@ public:
     }
 };
 
+// The save dialog of Export Table: answers as told, and notes where it started.
+class ScriptedTableFilePicker : public TableFilePicker {
+public:
+    std::optional<TableFileAnswer> answer;
+    QString startedAt;
+    int asked = 0;
+    std::optional<TableFileAnswer> pickTableFile(QWidget*, const QString& start) override {
+        ++asked;
+        startedAt = start;
+        return answer;
+    }
+};
+
 class FormFixture {
 public:
     QTemporaryDir config;
     std::unique_ptr<SettingsMedium> medium = CreateIniSettingsMedium(config.path());
     RecordingWarningBox warnings;
     ScriptedFolderPicker picker;
+    ScriptedTableFilePicker tablePicker;
     RecordingShell shell;
     QString documents = QStringLiteral("/home/anna/Documents");
 
@@ -48,6 +62,7 @@ public:
         services.settings = medium.get();
         services.warnings = &warnings;
         services.folderPicker = &picker;
+        services.tableFilePicker = &tablePicker;
         services.shell = &shell;
         services.documentsFolder = [this] { return documents; };
         services.programFolder = QStringLiteral("/opt/quendal");

@@ -20,6 +20,8 @@ public:
     QStringList opened;   // documents asked to open
     QList<Start> started; // applications asked to start
     QStringList webAddresses;
+    QStringList shownInFileManager; // files asked to be shown in their folder
+    bool showSucceeds = true;
     QStringList lookedUp;                           // documents asked about
     QMap<QString, DesktopApplication> associations; // document -> application
     bool openSucceeds = true;
@@ -51,6 +53,10 @@ public:
         if (onStart)
             onStart(file);
         return startSucceeds;
+    }
+    bool showInFileManager(const QString& path) override {
+        shownInFileManager << path;
+        return showSucceeds;
     }
     bool openWebAddress(const QString& url) override {
         webAddresses << url;

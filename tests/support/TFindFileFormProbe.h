@@ -24,6 +24,7 @@ public:
           MouseRightMenu(form.MouseRightMenu), OpenRightMenu(form.OpenRightMenu),
           ViewRightMenu(form.ViewRightMenu), LogFileRightMenu(form.LogFileRightMenu),
           DetailsRightMenu(form.DetailsRightMenu), DetailsPane(form.DetailsPane),
+          FileNameListCommands(form.FileNameListCommands),
           CompanionInstalled(form.CompanionInstalled) {}
 
     QComboBox* const TypeDropdown;
@@ -59,6 +60,7 @@ public:
     QAction* const LogFileRightMenu;
     QAction* const DetailsRightMenu;
     FileDetailsPane* const DetailsPane;
+    TableCommands* const FileNameListCommands;
     const bool CompanionInstalled;
 };
 

@@ -3,6 +3,7 @@
 #include "DateTimeValue.h"
 #include "NativePath.h"
 #include "NumberText.h"
+#include "RawNumbers.h"
 #include "TextEscaping.h"
 
 #include <QStringList>
@@ -76,8 +77,10 @@ QByteArray CsvRow(const FoundFile& row, bool terminal) {
     return line.toUtf8();
 }
 
+// A raw date as its TSV and CSV text and the table's raw cell state it: at most 15 significant
+// digits, so that every format and the window's export agree on one number.
 QString JsonNumber(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(ReadBackValue(value), 'g', QLocale::FloatingPointShortest);
 }
 
 QString JsonDate(double value) {

@@ -10,8 +10,9 @@
 // or the base64 of the exact bytes when Name or Path is not UTF-8 (the text columns then show
 // U+FFFD for such bytes). Json: one object per line with the thirteen fields, the raw numbers
 // as numbers, DateModifiedISO and LogFileDateISO, and NameBytes/PathBytes (base64) only when
-// lossy. NulSeparatedPaths: each full name as its bytes, ended by NUL, as find -print0 writes.
-// On a terminal no control character and no stray byte is written raw in any format.
+// lossy; the raw dates carry the 15 significant digits of their TSV text. NulSeparatedPaths: each
+// full name as its bytes, ended by NUL, as find -print0 writes. On a terminal no control character
+// and no stray byte is written raw in any format.
 enum class RowFormat { Tsv, Csv, Json, NulSeparatedPaths };
 
 // The header line of a format, with its line end; empty for JSON and NUL-separated paths.
