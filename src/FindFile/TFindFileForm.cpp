@@ -29,6 +29,7 @@ const char* const kTypeEntries[] = {
     "Torvex Organize Files (*.tvx)",
     "Torvex & GEDCOM Files (*.tvx,*.ged)",
     "All Files except *.tvx and *.ged",
+    "GEDZIP Files (*.gdz)",
 };
 
 QComboBox* EditableDropdown(QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "AnsiSearch.h"
 #include "FileErrors.h"
+#include "GedzipArchive.h"
 #include "NativeFile.h"
 #include "NativePath.h"
 #include "SequentialFile.h"
@@ -94,11 +95,18 @@ namespace {
 // as far as needed.
 bool FileContains(const DirectoryListing& folder, const QString& name, const QString& needle,
                   TextSearchOptions options, bool mustBeTorvexLog, qint64 pieceBytes) {
-    SequentialFile file = folder.openSequential(name, kWholeTextReadLimit);
     StreamSearchSettings settings;
     settings.pieceBytes = pieceBytes;
     if (mustBeTorvexLog)
         settings.requiredPrefix = TorvexLogMark();
+    if (!mustBeTorvexLog && IsGedzipName(name)) {
+        // An archive's text is its gedcom.ged, under the same limit; one that cannot be read
+        // has no text to match.
+        GedzipArchive archive = OpenGedzip(folder, name);
+        const std::unique_ptr<ByteSource> gedcom = archive.openGedcom(kWholeTextReadLimit);
+        return gedcom && StreamContains(*gedcom, needle, options, settings);
+    }
+    SequentialFile file = folder.openSequential(name, kWholeTextReadLimit);
     return StreamContains(file, needle, options, settings);
 }
 
