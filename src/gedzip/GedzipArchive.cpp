@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #ifdef Q_OS_WIN
@@ -35,6 +36,16 @@ void CloseDescriptor(int fd) {
 #endif
 }
 
+bool IsEmptyFile(int fd) {
+#ifdef Q_OS_WIN
+    struct _stat64 st {};
+    return ::_fstat64(fd, &st) == 0 && st.st_size == 0;
+#else
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_size == 0;
+#endif
+}
+
 bool MeansEncrypted(int zipError) {
     return zipError == ZIP_ER_NOPASSWD || zipError == ZIP_ER_WRONGPASSWD ||
            zipError == ZIP_ER_ENCRNOTSUPP;
@@ -56,10 +67,9 @@ public:
             return 0;
         const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(wanted));
         if (got < 0)
-            throw FileAccessError(m_displayPath,
-                                  GedzipGedcomName() + QStringLiteral(": ") +
-                                      QString::fromLocal8Bit(
-                                          zip_error_strerror(zip_file_get_error(m_file))));
+            throw FileAccessError(m_displayPath, GedzipGedcomName() + QStringLiteral(": ") +
+                                                     QString::fromLocal8Bit(zip_error_strerror(
+                                                         zip_file_get_error(m_file))));
         m_remaining -= got;
         if (m_declared >= 0)
             m_declared = qMax<qint64>(0, m_declared - got);
@@ -78,6 +88,12 @@ private:
 } // namespace
 
 GedzipArchive::GedzipArchive(int fd, const QString& displayPath) : m_displayPath(displayPath) {
+    // libzip takes an empty file for an empty archive; an empty file is no archive at all.
+    if (IsEmptyFile(fd)) {
+        CloseDescriptor(fd);
+        m_state = GedzipState::Damaged;
+        return;
+    }
     int error = 0;
     zip* archive = zip_fdopen(fd, 0, &error);
     if (!archive) {
@@ -97,8 +113,8 @@ GedzipArchive::GedzipArchive(int fd, const QString& displayPath) : m_displayPath
         m_state = GedzipState::Damaged;
         return;
     }
-    const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                           stat.encryption_method != ZIP_EM_NONE;
+    const bool encrypted =
+        (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
     m_state = encrypted ? GedzipState::Encrypted : GedzipState::Readable;
 }
 
@@ -181,8 +197,7 @@ GedzipArchive OpenGedzip(const DirectoryListing& folder, const QString& name) {
 
 GedzipArchive OpenGedzip(const QString& path) {
 #ifdef Q_OS_WIN
-    return OpenChecked(::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), OpenFlags()),
-                       path);
+    return OpenChecked(::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), OpenFlags()), path);
 #else
     return OpenChecked(::open(EncodeNativePath(path).constData(), OpenFlags()), path);
 #endif

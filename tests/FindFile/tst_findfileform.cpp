@@ -88,7 +88,8 @@ void TestFindFileForm::startWithoutCompanion() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Quendal 1.0.1"));
     QVERIFY(!form->CompanionInstalled);
     QCOMPARE(Items(form->TypeDropdown),
-             (QStringList{"GEDCOM Files (*.ged)", "All Files (*.*)", "All Files except *.ged"}));
+             (QStringList{"GEDCOM Files (*.ged)", "All Files (*.*)", "All Files except *.ged",
+                          "GEDZIP Files (*.gdz)"}));
     QCOMPARE(form->TypeDropdown->currentText(), QStringLiteral("GEDCOM Files (*.ged)"));
     QVERIFY(form->LogFileButton->isHidden());
     QVERIFY(form->InWhatGroup->isHidden());
@@ -116,7 +117,8 @@ void TestFindFileForm::startWithCompanion() {
     fx.installCompanion();
     auto form = fx.makeForm();
     QVERIFY(form->CompanionInstalled);
-    QCOMPARE(form->TypeDropdown->count(), 6);
+    QCOMPARE(form->TypeDropdown->count(), 7);
+    QCOMPARE(form->TypeDropdown->itemText(6), QStringLiteral("GEDZIP Files (*.gdz)"));
     QVERIFY(!form->LogFileButton->isHidden());
     QVERIFY(!form->InWhatGroup->isHidden());
     QVERIFY(form->TryTorvexLabel->isHidden() && form->TrialURLLabel->isHidden());
