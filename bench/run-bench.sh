@@ -234,6 +234,28 @@ target "Table: append 200,000 rows" "${append:-n/a}" "s" "<" 0.25
 target "Table: sort 200,000 rows by the slowest column" "${sort_worst:-n/a}" "s" "<" 0.3
 echo
 
+# Details of one large file: every byte read once, streamed.
+details_file=$data/details-350mb.ged
+if [ ! -f "$details_file" ]; then
+    echo "Building $details_file..."
+    LC_ALL=C awk 'BEGIN {
+        printf "0 HEAD\r\n1 SOUR BENCH\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n"
+        for (n = 1; bytes < 350 * 1048576; ++n) {
+            r = sprintf("0 @I%d@ INDI\r\n1 NAME Anna /M\303\274ller/\r\n1 BIRT\r\n2 DATE 12 MAR 1850\r\n2 PLAC Berlin\r\n1 FAMS @F%d@\r\n", n, n)
+            printf "%s", r
+            bytes += length(r)
+        }
+        printf "0 TRLR\r\n" }' >"$details_file.partial"
+    mv "$details_file.partial" "$details_file"
+fi
+echo "Details of one file ($details_file, $(($(stat -c %s "$details_file") / 1048576)) MiB):"
+cat "$details_file" >/dev/null
+measure_runs warm "$scan" --details "$details_file"
+t_details=$best_t m_details=$best_rss
+line "quendal-scan --details" "$t_details" "$(per_second 350 "$t_details")" MiB/s "$m_details"
+target "Details of a 350 MB file, warm" "$(seconds "$t_details")" "s" "<" 2
+echo
+
 echo "Targets:"
 printf '  %-58s %10s %-3s  %s\n' "What" "Measured" "" "Target"
 printf '  %s\n' "${summary[@]}"

@@ -39,6 +39,7 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("json"), {}},
         {{QStringLiteral("0"), QStringLiteral("print0")}, {}},
         {QStringLiteral("header"), {}},
+        {QStringLiteral("details"), {}},
         {QStringLiteral("io"), {}, QStringLiteral("HOW")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}},
     });
@@ -139,6 +140,21 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& args, QString& er
         line.mode = CommandLine::Mode::Help;
         return line;
     }
+    if (parser.isSet(QStringLiteral("details"))) {
+        for (const QString& name : kSearchOptions + QStringList{QStringLiteral("header")}) {
+            if (parser.isSet(name)) {
+                error = QStringLiteral("--details cannot be combined with --%1").arg(name);
+                return std::nullopt;
+            }
+        }
+        line.mode = CommandLine::Mode::Details;
+        line.detailsFiles = parser.positionalArguments();
+        if (line.detailsFiles.isEmpty()) {
+            error = QStringLiteral("--details needs at least one file");
+            return std::nullopt;
+        }
+        return line;
+    }
     if (parser.isSet(QStringLiteral("header"))) {
         for (const QString& name : kSearchOptions) {
             if (parser.isSet(name)) {
@@ -165,6 +181,7 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: quendal-scan [options] [--] FOLDER\n"
         "       quendal-scan --header [--] FILE...\n"
+        "       quendal-scan --details [--] FILE...\n"
         "\n"
         "Searches FOLDER for GEDCOM files as the Quendal window does and prints one row per\n"
         "accepted file, in found order, with the fields Name, Path, Size, SizeRaw, DateModified,\n"
@@ -192,6 +209,9 @@ QString UsageText() {
         "  -0, --print0      only the full names, as bytes, each ended by NUL\n"
         "  --header FILE...  print, for each file, its path and the Type, BOM, Program,\n"
         "                    Dest and Char of its GEDCOM header, tab-separated as --tsv\n"
+        "  --details FILE... print, for each file, one JSON object with what the whole\n"
+        "                    file is: declared and detected encoding and their verdict,\n"
+        "                    GEDCOM version, how it ends, record counts, header facts\n"
         "  -h, --help        show this help\n"
         "  --io uring|threads|sequential\n"
         "                    diagnostic: how the starts of files are read (by default\n"
@@ -207,7 +227,7 @@ QString UsageText() {
         "Exit status:\n"
         "  0    the search or the header analysis completed\n"
         "  1    it could not run, or a file could not be analysed (a missing folder, an\n"
-        "       unreadable --header file, an error writing the output)\n"
+        "       unreadable --header or --details file, an error writing the output)\n"
         "  2    bad usage\n"
         "  130  interrupted by SIGINT (Ctrl-C)\n"
         "  143  interrupted by SIGTERM\n"

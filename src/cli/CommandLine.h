@@ -8,10 +8,11 @@
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Help, Header, Scan };
+    enum class Mode { Help, Header, Details, Scan };
     Mode mode = Mode::Scan;
-    QStringList headerFiles; // Header: the files to analyse
-    ScanOptions scan;        // Scan: the search
+    QStringList headerFiles;  // Header: the files to analyse
+    QStringList detailsFiles; // Details: the files to analyse whole
+    ScanOptions scan;         // Scan: the search
 };
 
 // Parses the arguments (without the program name) as the program decoded them from its argv,

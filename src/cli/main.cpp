@@ -1,5 +1,6 @@
 #include "CliStream.h"
 #include "CommandLine.h"
+#include "DetailsCommand.h"
 #include "ExitStatus.h"
 #include "FailureReport.h"
 #include "HeaderCommand.h"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[]) {
         return ExitStatus::Failed;
     case CommandLine::Mode::Header:
         return RunHeaderCommand(line->headerFiles, out, err);
+    case CommandLine::Mode::Details:
+        return RunDetailsCommand(line->detailsFiles, out, err);
     case CommandLine::Mode::Scan:
         break;
     }

@@ -37,6 +37,10 @@ void TestCommandLine::modes_data() {
                                           << M::Header << QStringList{"-h", "--json"};
     QTest::newRow("header after the files")
         << QStringList{"a.ged", "--header"} << M::Header << QStringList{"a.ged"};
+    QTest::newRow("details") << QStringList{"--details", "a.ged", "b.gdz"} << M::Details
+                             << QStringList{"a.ged", "b.gdz"};
+    QTest::newRow("details file named -h")
+        << QStringList{"--details", "--", "-h"} << M::Details << QStringList{"-h"};
 }
 
 void TestCommandLine::modes() {
@@ -46,7 +50,8 @@ void TestCommandLine::modes() {
     const std::optional<CommandLine> line = ParseCommandLine(args, error);
     QVERIFY2(line.has_value(), qPrintable(error));
     QTEST(line->mode, "mode");
-    QCOMPARE(line->headerFiles, files);
+    QCOMPARE(line->mode == CommandLine::Mode::Details ? line->detailsFiles : line->headerFiles,
+             files);
 }
 
 void TestCommandLine::search_data() {
@@ -123,6 +128,11 @@ void TestCommandLine::badUsage_data() {
         << QStringList{"--header", "--json", "a.ged"} << "--json";
     QTest::newRow("header with decoding")
         << QStringList{"--header", "--decode-as-detected", "a.ged"} << "--decode-as-detected";
+    QTest::newRow("details without files") << QStringList{"--details"} << "--details";
+    QTest::newRow("details with a search option")
+        << QStringList{"--details", "--contains", "x", "a.ged"} << "--contains";
+    QTest::newRow("details with header")
+        << QStringList{"--details", "--header", "a.ged"} << "--header";
 }
 
 void TestCommandLine::badUsage() {

@@ -158,6 +158,11 @@ void TestScanProgram::exitStatus_data() {
                                          << QByteArray() << QByteArray("no file mask");
     QTest::newRow("unreadable header file") << L{"--header", "@missing.ged"} << QByteArray() << 1
                                             << QByteArray() << QByteArray("missing.ged");
+    QTest::newRow("details of a file and an unreadable one")
+        << L{"--details", "@missing.ged", "@smith.ged"} << QByteArray() << 1
+        << QByteArray("\"endsWithTrailer\":true") << QByteArray("missing.ged");
+    QTest::newRow("details to a full disk")
+        << L{"--details", "@smith.ged"} << full << 1 << QByteArray() << QByteArray("No space left");
     QTest::newRow("folder not UTF-8, print0") << L{"-0", "@f\xe9"} << QByteArray() << 0
                                               << QByteArray("f\xe9/a\xff"
                                                             "b.ged\0",
