@@ -143,6 +143,23 @@ std::unique_ptr<ByteSource> GedzipArchive::openGedcom(qint64 limit) {
     return std::make_unique<GedzipEntrySource>(file, declared, limit, m_displayPath);
 }
 
+QStringList GedzipArchive::mediaEntries() const {
+    QStringList names;
+    if (!m_zip)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (i == m_gedcomIndex)
+            continue;
+        // libzip gives UTF-8, converted from the archive's code page where it has to guess.
+        const char* name = zip_get_name(m_zip.get(), zip_uint64_t(i), 0);
+        const QString text = name ? QString::fromUtf8(name) : QString();
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('/')))
+            names << text;
+    }
+    return names;
+}
+
 QByteArray GedzipArchive::readStart(qint64 capacity) {
     std::unique_ptr<ByteSource> source = openGedcom(capacity);
     if (!source)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 
@@ -39,6 +40,9 @@ public:
     GedzipArchive& operator=(const GedzipArchive&) = delete;
 
     GedzipState state() const { return m_state; }
+    // The names of the archive's entries other than gedcom.ged and folders, in archive order;
+    // empty when the archive could not be opened.
+    QStringList mediaEntries() const;
     // The first capacity bytes of gedcom.ged at most. When they cannot be read the state tells
     // why (Damaged or Encrypted) and the result is empty.
     QByteArray readStart(qint64 capacity);

@@ -3,6 +3,7 @@
 
 #include "FixtureTree.h"
 #include "GedzipArchive.h"
+#include "GedzipDetails.h"
 #include "GedzipHeader.h"
 #include "RecordingSink.h"
 #include "SearchRun.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void readLimitHoldsForAnArchiveThatUnpacksLarge();
     void lyingSizesCostNoMemory();
     void archiveItselfUnreadableIsSkipped();
+    void detailsOfWhatIsInside_data();
+    void detailsOfWhatIsInside();
 };
 
 void TestGedzip::rowForEveryKind_data() {
@@ -211,6 +214,41 @@ void TestGedzip::archiveItselfUnreadableIsSkipped() {
     const Found found = Search(tree, QStringLiteral("GEDZIP Files (*.gdz)"));
     QCOMPARE(found.rows.size(), 0);
     QCOMPARE(found.skipped.size(), 1);
+}
+
+void TestGedzip::detailsOfWhatIsInside_data() {
+    QTest::addColumn<ZipKind>("kind");
+    QTest::addColumn<QString>("stopsAt");
+    QTest::addColumn<QStringList>("media");
+    const QStringList photo{QStringLiteral("media/photo.jpg")};
+    QTest::newRow("stored") << ZipKind::Stored << QString() << photo;
+    QTest::newRow("deflated") << ZipKind::Deflated << QString() << photo;
+    QTest::newRow("encrypted") << ZipKind::Encrypted << "gedcom.ged is encrypted" << QStringList();
+    QTest::newRow("no gedcom.ged")
+        << ZipKind::NoGedcom << "the archive holds no gedcom.ged"
+        << QStringList{QStringLiteral("family/gedcom.ged"), QStringLiteral("GEDCOM.GED.txt")};
+    QTest::newRow("garbage") << ZipKind::Garbage << "the archive is damaged" << QStringList();
+}
+
+void TestGedzip::detailsOfWhatIsInside() {
+    QFETCH(ZipKind, kind);
+    QFETCH(QString, stopsAt);
+    QFETCH(QStringList, media);
+    FixtureTree tree;
+    const QString path = tree.path("family.gdz");
+    WriteGedzip(path, kind, kGedcom7);
+    const FileDetails d = AnalyzeGedzipDetails(path);
+    QCOMPARE(d.path, path);
+    QVERIFY2(d.archive, "an archive's details have their archive part");
+    QCOMPARE(d.archive->mediaEntries, media);
+    QCOMPARE(d.archive->ged.path, QStringLiteral("gedcom.ged"));
+    QCOMPARE(d.stopsAt.value_or(QString()), stopsAt);
+    if (stopsAt.isEmpty()) {
+        QCOMPARE(d.gedcomVersion.value_or(QString()), QStringLiteral("7.0"));
+        QVERIFY2(d.endsWithTrailer, "the trailer of gedcom.ged is seen");
+        QCOMPARE(d.archive->ged.gedcomVersion, d.gedcomVersion);
+        QCOMPARE(d.archive->ged.records, d.records);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGedzip)
