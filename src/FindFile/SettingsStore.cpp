@@ -5,6 +5,7 @@
 namespace {
 const QString kFindFiles = QStringLiteral("\\FindFiles");
 const QString kLocation = QStringLiteral("\\Location");
+const QString kDecodeAsDetected = QStringLiteral("DecodeAsDetected");
 
 QStringList LoadList(const SettingsStore& store, const QString& prefix, bool skipEmpty) {
     QStringList list;
@@ -46,13 +47,22 @@ RecentLists SettingsStore::loadLists() const {
     return lists;
 }
 
-bool SettingsStore::saveLists(const RecentLists& lists) {
+bool SettingsStore::saveLists(const RecentLists& lists,
+                              const std::optional<bool>& decodeAsDetected) {
     // One write: a close cut short leaves either the old lists or the new ones, never a mix.
     m_medium.beginBatch();
     SaveList(*this, QStringLiteral("LookIn"), lists.lookIn);
     SaveList(*this, QStringLiteral("ContainingText"), lists.containingText);
     SaveList(*this, QStringLiteral("NameContains"), lists.nameContains);
+    if (decodeAsDetected)
+        writeText(kFindFiles, kDecodeAsDetected,
+                  *decodeAsDetected ? QStringLiteral("1") : QStringLiteral("0"));
     return m_medium.endBatch();
+}
+
+bool SettingsStore::loadDecodeAsDetected() const {
+    QString text;
+    return readText(kFindFiles, kDecodeAsDetected, text) && text == QLatin1String("1");
 }
 
 bool SettingsStore::recordProgramFolder(const QString& folderWithSeparator) {

@@ -3,6 +3,7 @@
 #include "SettingsMedium.h"
 
 #include <QStringList>
+#include <optional>
 
 // The recent-entry lists of the main window.
 struct RecentLists {
@@ -30,8 +31,13 @@ public:
     // Numbers 1 to 10 up to the first gap; an empty LookIn value is skipped.
     RecentLists loadLists() const;
     // Writes every entry as prefix + (position + 1), all in one write of the store; higher
-    // numbers are left as they are. False when the store was not written.
-    bool saveLists(const RecentLists& lists);
+    // numbers are left as they are. With decodeAsDetected, its value goes in the same write.
+    // False when the store was not written.
+    bool saveLists(const RecentLists& lists,
+                   const std::optional<bool>& decodeAsDetected = std::nullopt);
+    // The "Decode as detected" choice: "DecodeAsDetected" under "\FindFiles", "1" for on; a
+    // missing value, or any other text, is off.
+    bool loadDecodeAsDetected() const;
     // Writes "Path" under "\Location" only when it is not there yet. False when that failed.
     bool recordProgramFolder(const QString& folderWithSeparator);
 
