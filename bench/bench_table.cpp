@@ -1,8 +1,8 @@
 // Appends realistic rows to the result table in bulk mode and sorts them by every clickable
 // column, printing times against their targets and the heap the table holds per row; then
 // checks a header click and scrolling with a million rows in a real (offscreen) view.
-#include "FileNameList.h"
 #include "FileNameListView.h"
+#include "ResultTable.h"
 #include "SizeText.h"
 
 #include <QApplication>
@@ -103,7 +103,7 @@ std::string LoadAverage() {
 }
 
 // Times the appending only: the rows exist before, as the search has them.
-Clocks Fill(FileNameList& list, const std::vector<FoundFile>& files) {
+Clocks Fill(ResultTable& list, const std::vector<FoundFile>& files) {
     const Clocks start = Now();
     list.enterBulkUpdate();
     for (const FoundFile& f : files)
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         // The table's whole heap, texts included: the rows it was given are gone afterwards.
         const double before = HeapInUse();
         std::vector<FoundFile> files = RealisticRows(rows);
-        FileNameList list;
+        ResultTable list;
         const Clocks append = Fill(list, files);
         files = {};
         const double after = HeapInUse();
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     }
     {
         const int million = 1000000;
-        FileNameList list;
+        ResultTable list;
         FileNameListView view(&list);
         view.setLogFileDateShown(true);
         view.resize(1000, 600);

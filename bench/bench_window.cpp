@@ -5,6 +5,7 @@
 #include "LocalTimeZone.h"
 #include "SettingsMedium.h"
 #include "TFindFileForm.h"
+#include "TFindFileFormProbe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,29 +86,29 @@ int main(int argc, char** argv) {
     TFindFileForm form(services);
     form.resize(900, 500);
     form.show();
-    form.TypeDropdown->setEditText(type);
-    form.LookInEdit->setEditText(tree);
-    form.IncludeSubfoldersCheck->setChecked(true); // as quendal-scan searches by default
-    RunEventsFor(100);                             // the first paint is not part of the search
+    Controls(form).TypeDropdown->setEditText(type);
+    Controls(form).LookInEdit->setEditText(tree);
+    Controls(form).IncludeSubfoldersCheck->setChecked(true); // as quendal-scan searches by default
+    RunEventsFor(100); // the first paint is not part of the search
 
     QEventLoop loop;
     bool searching = false;
     Heartbeat heartbeat([&] {
-        if (searching && !form.searchRunning() && form.FindButton->isEnabled())
+        if (searching && !form.searchRunning() && Controls(form).FindButton->isEnabled())
             loop.quit();
     });
 
     QElapsedTimer timer;
     heartbeat.start();
     timer.start();
-    form.FindButton->click();
+    Controls(form).FindButton->click();
     searching = true;
     loop.exec();
     const double windowSeconds = timer.nsecsElapsed() / 1e9;
     searching = false;
     RunEventsFor(200); // a stall in the work after the end shows as a late heartbeat
     heartbeat.stop();
-    const QString windowStatus = form.StatusBar1->text();
+    const QString windowStatus = Controls(form).StatusBar1->text();
 
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -34,17 +34,17 @@ QString TFindFileForm::programFolder() const {
 }
 
 QString TFindFileForm::focusedFullName() const {
-    const std::optional<int> row = FileNameListLogic->focusedRow();
+    const std::optional<int> row = Results->focusedRow();
     if (!row)
         return {};
-    return FileNameListLogic->cellText(*row, ResultColumn::Path) +
-           FileNameListLogic->cellText(*row, ResultColumn::Name);
+    return Results->cellText(*row, ResultColumn::Path) +
+           Results->cellText(*row, ResultColumn::Name);
 }
 
 std::optional<int> TFindFileForm::rowWithFullName(const QString& fullName) const {
-    for (int row = 0; row < FileNameListLogic->rowCount(); ++row) {
-        if (FileNameListLogic->cellText(row, ResultColumn::Path) +
-                FileNameListLogic->cellText(row, ResultColumn::Name) ==
+    for (int row = 0; row < Results->rowCount(); ++row) {
+        if (Results->cellText(row, ResultColumn::Path) +
+                Results->cellText(row, ResultColumn::Name) ==
             fullName)
             return row;
     }
@@ -118,17 +118,16 @@ void TFindFileForm::openAnswered(const QString& fullName, const FileActionAnswer
     const std::optional<int> row = rowWithFullName(fullName);
     if (!row)
         return;
-    const bool focused = FileNameListLogic->focusedRow() == row;
+    const bool focused = Results->focusedRow() == row;
     const bool hasLogDate =
-        focused
-            ? LogFileButton->isEnabled()
-            : FileNameListLogic->cellText(*row, ResultColumn::LogFileDateRaw) != QLatin1String("0");
+        focused ? LogFileButton->isEnabled()
+                : Results->cellText(*row, ResultColumn::LogFileDateRaw) != QLatin1String("0");
     if (hasLogDate)
         return;
     const DateTimeValue value = *answer.logDate;
-    FileNameListLogic->setCellText(*row, ResultColumn::LogFileDateRaw, GeneralNumberText(value));
-    FileNameListLogic->setCellText(*row, ResultColumn::LogFileDate,
-                                   value == 0 ? QString() : DateTimeText(value));
+    Results->setCellText(*row, ResultColumn::LogFileDateRaw, GeneralNumberText(value));
+    Results->setCellText(*row, ResultColumn::LogFileDate,
+                         value == 0 ? QString() : DateTimeText(value));
     if (!focused)
         return; // the buttons speak for another row now
     LogFileButton->setEnabled(true);

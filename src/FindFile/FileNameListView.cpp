@@ -23,7 +23,7 @@ constexpr int kRowHeight = 18;
 constexpr int kCellMargin = 8; // text margins of a cell, both sides together
 } // namespace
 
-FileNameListView::FileNameListView(FileNameList* list, QWidget* parent)
+FileNameListView::FileNameListView(ResultTable* list, QWidget* parent)
     : QTableView(parent), m_list(list), m_frozen(new QTableView(this)) {
     setObjectName(QStringLiteral("FileNameList"));
     list->setViewport(this);
@@ -64,14 +64,14 @@ FileNameListView::FileNameListView(FileNameList* list, QWidget* parent)
 
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozen}) {
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, m_list,
-                &FileNameList::headerClick);
+                &ResultTable::headerClick);
         connect(view, &QAbstractItemView::doubleClicked, m_list,
                 [this] { m_list->FileNameListDblClick(); });
     }
-    connect(m_list, &FileNameList::sortMarksChanged, this, &FileNameListView::showSortMarks);
+    connect(m_list, &ResultTable::sortMarksChanged, this, &FileNameListView::showSortMarks);
     // No drawing and no layout while the table is in bulk-update mode.
-    connect(m_list, &FileNameList::bulkUpdateEntered, this, [this] { setUpdatesEnabled(false); });
-    connect(m_list, &FileNameList::bulkUpdateLeft, this, [this] {
+    connect(m_list, &ResultTable::bulkUpdateEntered, this, [this] { setUpdatesEnabled(false); });
+    connect(m_list, &ResultTable::bulkUpdateLeft, this, [this] {
         setUpdatesEnabled(true);
         viewport()->update();
         m_frozen->viewport()->update();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileNameList.h"
+#include "ResultTable.h"
 
 #include <QTableView>
 
@@ -9,7 +9,7 @@
 class FileNameListView : public QTableView, public RowViewport {
     Q_OBJECT
 public:
-    FileNameListView(FileNameList* list, QWidget* parent = nullptr);
+    FileNameListView(ResultTable* list, QWidget* parent = nullptr);
 
     // "Log File Date" is shown or hidden once, at start-up.
     void setLogFileDateShown(bool shown);
@@ -31,6 +31,6 @@ private:
     void updateFrozenGeometry();
     void showSortMarks();
 
-    FileNameList* m_list;
+    ResultTable* m_list;
     QTableView* m_frozen; // the "Name" column, kept in place over the scrolling table
 };

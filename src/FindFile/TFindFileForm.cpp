@@ -11,16 +11,18 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
-// Design size of the client area and of its bands, in pixels at 96 dpi.
-constexpr int kClientWidth = 624, kClientHeight = 381;
-constexpr int kCriteriaBandHeight = 171, kButtonColumnWidth = 103;
-constexpr int kFileBandHeight = 40, kStatusHeight = 22;
-constexpr int kCriteriaLeftWidth = kClientWidth - kButtonColumnWidth;
+// The first size of the window, in average characters and text lines of its font.
+constexpr int kInitialWidthInChars = 110;
+constexpr int kInitialHeightInLines = 26;
+// What takes the room a layout gains when the window grows.
+constexpr int kStretch = 1;
 
 const char* const kTypeEntries[] = {
     "GEDCOM Files (*.ged)",
@@ -96,26 +98,43 @@ TFindFileForm::~TFindFileForm() {
     }
 }
 
-int TFindFileForm::scaled(int pixels) const {
-    return qRound(pixels * logicalDpiY() / 96.0);
-}
-
 void TFindFileForm::buildControls() {
-    // The layout's font size: 8 points, so that captions fit the laid-out places.
-    QFont windowFont = font();
-    windowFont.setPointSize(8);
-    setFont(windowFont);
     Panel1 = new QWidget(this);
     Panel3 = new QWidget(Panel1);
     Panel4 = new QWidget(Panel1);
     Panel2 = new QWidget(this);
+    buildCriteriaBand();
+    buildCommandColumn();
 
+    Results = new ResultTable(this);
+    Results->setFileActionsTarget(this);
+    FileNameList = new FileNameListView(Results, this);
+    FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
+
+    buildFileBand();
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setFrameShape(QFrame::Panel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setTextFormat(Qt::PlainText);
+    buildContextMenu();
+
+    for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
+                           OpenButton, ViewButton, LogFileButton})
+        b->setAutoDefault(true); // Enter presses the button that has the focus
+    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox})
+        box->lineEdit()->installEventFilter(this);
+    connectHandlers();
+    setTabOrderByReading();
+    layOut();
+    resize(initialSize());
+}
+
+void TFindFileForm::buildCriteriaBand() {
     Label1 = AcceleratorLabel(QStringLiteral("&Type:"), Panel3);
     TypeDropdown = EditableDropdown(Panel3);
     for (const char* entry : kTypeEntries)
         TypeDropdown->addItem(QString::fromLatin1(entry));
     TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
-    connect(TypeDropdown, &QComboBox::editTextChanged, this, [this] { TypeDropdownChange(); });
     Label5 = AcceleratorLabel(QStringLiteral("&Name Contains:"), Panel3);
     NameContainsDropdown = EditableDropdown(Panel3);
     Label3 = AcceleratorLabel(QStringLiteral("Loo&k in:"), Panel3);
@@ -134,7 +153,9 @@ void TFindFileForm::buildControls() {
     for (int i = 0; i < 3; ++i)
         InWhatChoices[i] = new QRadioButton(QString::fromLatin1(choices[i]), InWhatGroup);
     InWhatChoices[0]->setChecked(true);
+}
 
+void TFindFileForm::buildCommandColumn() {
     FindButton = new QPushButton(QStringLiteral("&Find"), Panel4);
     StopButton = new QPushButton(QStringLiteral("&Stop"), Panel4);
     ClearButton = new QPushButton(QStringLiteral("Clea&r"), Panel4);
@@ -142,12 +163,9 @@ void TFindFileForm::buildControls() {
     FindButton->setDefault(true);
     StopButton->setEnabled(false);
     ClearButton->setEnabled(false);
+}
 
-    FileNameListLogic = new ::FileNameList(this);
-    FileNameListLogic->setFileActionsTarget(this);
-    FileNameList = new FileNameListView(FileNameListLogic, this);
-    FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
-
+void TFindFileForm::buildFileBand() {
     OpenButton = new QPushButton(QStringLiteral("&Open"), Panel2);
     ViewButton = new QPushButton(QStringLiteral("&View"), Panel2);
     LogFileButton = new QPushButton(QStringLiteral("&Log File"), Panel2);
@@ -158,14 +176,11 @@ void TFindFileForm::buildControls() {
     linkFont.setUnderline(true);
     TrialURLLabel->setFont(linkFont);
     TrialURLLabel->setCursor(Qt::PointingHandCursor);
-    TrialURLLabelMouseLeave(); // blue from the start
+    TrialURLLabelMouseLeave(); // the unvisited colour from the start
     TrialURLLabel->installEventFilter(this);
+}
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setFrameShape(QFrame::Panel);
-    StatusBar1->setFrameShadow(QFrame::Sunken);
-    StatusBar1->setTextFormat(Qt::PlainText);
-
+void TFindFileForm::buildContextMenu() {
     MouseRightMenu = new QMenu(this);
     OpenRightMenu = MouseRightMenu->addAction(QStringLiteral("&Open"));
     ViewRightMenu = MouseRightMenu->addAction(QStringLiteral("&View"));
@@ -175,13 +190,10 @@ void TFindFileForm::buildControls() {
     HelpRightMenu->setShortcut(QKeySequence(Qt::Key_F1));
     HelpRightMenu->setShortcutContext(Qt::WindowShortcut);
     addAction(HelpRightMenu); // the menu's F1 is a shortcut of the whole window
+}
 
-    for (QPushButton* b : {BrowseButton, FindButton, StopButton, ClearButton, HelpButton,
-                           OpenButton, ViewButton, LogFileButton})
-        b->setAutoDefault(true); // Enter presses the button that has the focus
-    for (QComboBox* box : {TypeDropdown, NameContainsDropdown, LookInEdit, ContainingTextBox})
-        box->lineEdit()->installEventFilter(this);
-
+void TFindFileForm::connectHandlers() {
+    connect(TypeDropdown, &QComboBox::editTextChanged, this, [this] { TypeDropdownChange(); });
     connect(FindButton, &QPushButton::clicked, this, &TFindFileForm::FindButtonClick);
     connect(StopButton, &QPushButton::clicked, this, &TFindFileForm::StopButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TFindFileForm::ClearButtonClick);
@@ -194,120 +206,150 @@ void TFindFileForm::buildControls() {
     connect(ViewRightMenu, &QAction::triggered, this, &TFindFileForm::ViewRightMenuClick);
     connect(LogFileRightMenu, &QAction::triggered, this, &TFindFileForm::LogFileRightMenuClick);
     connect(HelpRightMenu, &QAction::triggered, this, &TFindFileForm::HelpRightMenuClick);
+}
 
-    setMinimumSize(scaled(kClientWidth), scaled(kClientHeight));
-    resize(scaled(kClientWidth), scaled(kClientHeight));
-    setTabOrder(TypeDropdown, NameContainsDropdown);
-    setTabOrder(NameContainsDropdown, LookInEdit);
-    setTabOrder(LookInEdit, IncludeSubfoldersCheck);
-    setTabOrder(IncludeSubfoldersCheck, BrowseButton);
-    setTabOrder(BrowseButton, ContainingTextBox);
-    setTabOrder(ContainingTextBox, MatchCaseCheck);
-    setTabOrder(MatchCaseCheck, WholeWordCheck);
-    setTabOrder(WholeWordCheck, InWhatChoices[0]);
-    setTabOrder(InWhatChoices[0], FindButton);
-    setTabOrder(FindButton, StopButton);
-    setTabOrder(StopButton, ClearButton);
-    setTabOrder(ClearButton, HelpButton);
-    setTabOrder(HelpButton, FileNameList);
-    setTabOrder(FileNameList, OpenButton);
-    setTabOrder(OpenButton, ViewButton);
-    setTabOrder(ViewButton, LogFileButton);
-    layOut();
+void TFindFileForm::setTabOrderByReading() {
+    // Left to right, top to bottom: the criteria, the table and its buttons, then the commands.
+    QWidget* const order[] = {
+        TypeDropdown,     NameContainsDropdown, LookInEdit,       IncludeSubfoldersCheck,
+        BrowseButton,     ContainingTextBox,    MatchCaseCheck,   WholeWordCheck,
+        InWhatChoices[0], InWhatChoices[1],     InWhatChoices[2], FileNameList,
+        OpenButton,       ViewButton,           LogFileButton,    FindButton,
+        StopButton,       ClearButton,          HelpButton};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFindFileForm::layOut() {
-    const int w = width(), h = height();
-    auto s = [this](int px) { return scaled(px); };
-    // Bands: criteria at the top, the status line and the file buttons at the bottom, the
-    // table in between; the button column keeps to the right edge.
-    Panel1->setGeometry(0, 0, w, s(kCriteriaBandHeight));
-    Panel4->setGeometry(w - s(kButtonColumnWidth), 0, s(kButtonColumnWidth),
-                        s(kCriteriaBandHeight));
-    Panel3->setGeometry(0, 0, w - s(kButtonColumnWidth), s(kCriteriaBandHeight));
-    StatusBar1->setGeometry(0, h - s(kStatusHeight), w, s(kStatusHeight));
-    Panel2->setGeometry(0, h - s(kStatusHeight) - s(kFileBandHeight), w, s(kFileBandHeight));
-    FileNameList->setGeometry(
-        0, s(kCriteriaBandHeight), w,
-        qMax(0, h - s(kCriteriaBandHeight) - s(kStatusHeight) - s(kFileBandHeight)));
+    // The criteria: captions in one column, their boxes stretching beside them; the
+    // animation keeps to the right edge of the band, beside the folder and content rows.
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(TypeDropdown);
+    typeRow->addWidget(Label5);
+    typeRow->addWidget(NameContainsDropdown, kStretch);
+    auto* folderOptions = new QHBoxLayout;
+    folderOptions->addWidget(IncludeSubfoldersCheck);
+    folderOptions->addWidget(BrowseButton);
+    folderOptions->addStretch(kStretch);
+    auto* caseChecks = new QVBoxLayout;
+    caseChecks->addWidget(MatchCaseCheck);
+    caseChecks->addWidget(WholeWordCheck);
+    auto* contentOptions = new QHBoxLayout;
+    contentOptions->addLayout(caseChecks);
+    contentOptions->addWidget(InWhatGroup);
+    contentOptions->addStretch(kStretch);
+    auto* inWhat = new QHBoxLayout(InWhatGroup);
+    for (QRadioButton* choice : InWhatChoices)
+        inWhat->addWidget(choice);
 
-    // The wide boxes stretch by what the criteria band gained; the animation moves with them.
-    const int grow = Panel3->width() - s(kCriteriaLeftWidth);
-    const int comboHeight = TypeDropdown->sizeHint().height();
-    auto place = [&](QWidget* wgt, int x, int y, int width, int height) {
-        wgt->setGeometry(s(x), s(y), s(width), height > 0 ? s(height) : wgt->sizeHint().height());
-    };
-    auto placeLabel = [&](QLabel* label, int x, int y) {
-        label->adjustSize();
-        label->move(s(x), s(y));
-    };
-    placeLabel(Label1, 20, 11);
-    TypeDropdown->setGeometry(s(64), s(9) - 2, s(203), comboHeight);
-    placeLabel(Label5, 292, 11);
-    NameContainsDropdown->setGeometry(s(373), s(9) - 2, s(129) + grow, comboHeight);
-    placeLabel(Label3, 20, 39);
-    LookInEdit->setGeometry(s(64), s(36) - 2, s(438) + grow, comboHeight);
-    // Captions longer than their laid-out width (fonts differ between desktops) keep their
-    // whole text; what stands to their right moves over as far as needed.
-    place(IncludeSubfoldersCheck, 20, 63, 111, 24);
-    IncludeSubfoldersCheck->resize(
-        qMax(IncludeSubfoldersCheck->width(), IncludeSubfoldersCheck->sizeHint().width()),
-        IncludeSubfoldersCheck->height());
-    place(BrowseButton, 137, 63, 78, 24);
-    BrowseButton->move(qMax(BrowseButton->x(), IncludeSubfoldersCheck->geometry().right() + s(6)),
-                       BrowseButton->y());
-    Animate1->setGeometry(s(433) + grow, s(63), s(80), s(50));
-    placeLabel(Label2, 20, 98);
-    ContainingTextBox->setGeometry(s(103), s(92) - 2, s(311) + grow, comboHeight);
-    place(MatchCaseCheck, 104, 119, 87, 19);
-    place(WholeWordCheck, 104, 138, 87, 19);
-    place(InWhatGroup, 197, 119, 244, 42);
-    const int third = InWhatGroup->width() / 3;
-    for (int i = 0; i < 3; ++i)
-        InWhatChoices[i]->setGeometry(s(6) + i * third, s(16), third - s(6), s(20));
-    place(FindButton, 6, 11, 78, 24);
-    place(StopButton, 6, 41, 78, 24);
-    place(ClearButton, 6, 71, 78, 24);
-    place(HelpButton, 6, 128, 78, 24);
-    place(OpenButton, 9, 9, 75, 25);
-    place(ViewButton, 105, 9, 75, 25);
-    place(LogFileButton, 199, 9, 75, 25);
-    placeLabel(TryTorvexLabel, 199, 15);
-    TrialURLLabel->adjustSize();
-    TrialURLLabel->move(qMax(s(405), TryTorvexLabel->geometry().right() + s(6)), s(15));
+    enum CriteriaColumn { CaptionColumn, BoxColumn, AnimationColumn };
+    enum CriteriaRow { TypeRow, FolderRow, FolderOptionsRow, ContentRow, ContentOptionsRow };
+    auto* criteria = new QGridLayout(Panel3);
+    criteria->addWidget(Label1, TypeRow, CaptionColumn);
+    criteria->addLayout(typeRow, TypeRow, BoxColumn, 1, 2);
+    criteria->addWidget(Label3, FolderRow, CaptionColumn);
+    criteria->addWidget(LookInEdit, FolderRow, BoxColumn, 1, 2);
+    criteria->addLayout(folderOptions, FolderOptionsRow, CaptionColumn, 1, 2);
+    criteria->addWidget(Label2, ContentRow, CaptionColumn);
+    criteria->addWidget(ContainingTextBox, ContentRow, BoxColumn);
+    criteria->addWidget(Animate1, FolderOptionsRow, AnimationColumn, 2, 1, Qt::AlignCenter);
+    criteria->addLayout(contentOptions, ContentOptionsRow, BoxColumn, 1, 2);
+    criteria->setColumnStretch(BoxColumn, kStretch);
+
+    // The commands in a column at the right edge, Help set apart from the search commands.
+    auto* commands = new QVBoxLayout(Panel4);
+    commands->addWidget(FindButton);
+    commands->addWidget(StopButton);
+    commands->addWidget(ClearButton);
+    commands->addSpacing(fontMetrics().height());
+    commands->addWidget(HelpButton);
+    commands->addStretch(kStretch);
+
+    auto* band = new QHBoxLayout(Panel1);
+    band->setContentsMargins(QMargins());
+    band->addWidget(Panel3, kStretch);
+    band->addWidget(Panel4);
+
+    // The file buttons; the lead-in text and link stand where the Log File button stands.
+    auto* files = new QHBoxLayout(Panel2);
+    files->addWidget(OpenButton);
+    files->addWidget(ViewButton);
+    files->addWidget(LogFileButton);
+    files->addWidget(TryTorvexLabel);
+    files->addWidget(TrialURLLabel);
+    files->addStretch(kStretch);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(QMargins());
+    window->setSpacing(0);
+    window->addWidget(Panel1);
+    window->addWidget(FileNameList, kStretch);
+    window->addWidget(Panel2);
+    window->addWidget(StatusBar1);
+    // The status line holds one line of text even while it is empty.
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() + 2 * StatusBar1->frameWidth());
 }
 
-void TFindFileForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layOut();
+QSize TFindFileForm::initialSize() const {
+    // Room for the criteria at one glance and a dozen rows of results, in the window's font.
+    const QFontMetrics metrics = fontMetrics();
+    const QSize designed(metrics.averageCharWidth() * kInitialWidthInChars,
+                         metrics.height() * kInitialHeightInLines);
+    return designed.expandedTo(minimumSizeHint());
 }
 
 void TFindFileForm::FormCreate() {
+    detectCompanion();
+    showCompanionParts();
+    if (!CompanionInstalled)
+        removeCompanionOnlyEntries();
+    setTitleWithVersion();
+    loadRecentLists();
+    recordProgramFolder();
+    setStartLookIn();
+    disableFileActions();
+}
+
+void TFindFileForm::detectCompanion() {
     // The companion viewer decides what is offered.
     CompanionInstalled = m_settings->companionInstalled();
+}
+
+void TFindFileForm::showCompanionParts() {
     InWhatGroup->setVisible(CompanionInstalled);
     TryTorvexLabel->setVisible(!CompanionInstalled);
     TrialURLLabel->setVisible(!CompanionInstalled);
     LogFileButton->setVisible(CompanionInstalled);
     LogFileRightMenu->setVisible(LogFileButton->isVisibleTo(this));
     FileNameList->setLogFileDateShown(CompanionInstalled);
-    if (!CompanionInstalled) {
-        for (int position : {5, 4, 3})
-            TypeDropdown->removeItem(position);
-        TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
-        MouseRightMenu->removeAction(LogFileRightMenu);
-    }
-    // The title with the version.
+}
+
+void TFindFileForm::removeCompanionOnlyEntries() {
+    for (int position : {5, 4, 3})
+        TypeDropdown->removeItem(position);
+    TypeDropdown->setEditText(QString::fromLatin1(kTypeEntries[0]));
+    MouseRightMenu->removeAction(LogFileRightMenu);
+}
+
+void TFindFileForm::setTitleWithVersion() {
     setWindowTitle(QStringLiteral("Quendal ") + ProgramVersion());
-    // The recent-entry lists, and the program's folder.
+}
+
+void TFindFileForm::loadRecentLists() {
     const RecentLists lists = m_settings->loadLists();
     SetItems(LookInEdit, lists.lookIn, LookInEdit->currentText());
     SetItems(ContainingTextBox, lists.containingText, QString());
     SetItems(NameContainsDropdown, lists.nameContains, QString());
+}
+
+void TFindFileForm::recordProgramFolder() {
     const bool folderRecorded =
         m_settings->recordProgramFolder(ProgramFolderOf(m_services.programFolder));
     reportSettingsProblem(folderRecorded);
-    // The look-in text: the most recent folder, else the documents folder.
+}
+
+void TFindFileForm::setStartLookIn() {
+    // The most recent folder, else the documents folder.
     QString lookIn;
     if (LookInEdit->count() > 0)
         lookIn = LookInEdit->itemText(0);
@@ -316,8 +358,10 @@ void TFindFileForm::FormCreate() {
     if (lookIn.isEmpty())
         lookIn = QDir::rootPath(); // where the desktop has no documents folder
     LookInEdit->setEditText(lookIn);
-    // Nothing to act on yet.
-    setFileActionStates(false, false, false);
+}
+
+void TFindFileForm::disableFileActions() {
+    setFileActionStates(false, false, false); // nothing to act on yet
 }
 
 void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
@@ -394,39 +438,42 @@ void TFindFileForm::StopButtonClick() {
 namespace {
 // Posted after a progress refresh with the low priority of the table's repaint request, so the
 // table goes back into bulk-update mode only once the new rows have been drawn.
-constexpr QEvent::Type kBulkReentry = QEvent::Type(QEvent::User + 9);
+QEvent::Type BulkReentryEvent() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 } // namespace
 
 void TFindFileForm::searchBegun() {
-    FileNameListLogic->clearRows();
-    FileNameListLogic->enterBulkUpdate();
+    Results->clearRows();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
     m_searchLive = true;
 }
 
 void TFindFileForm::rowsFound(std::vector<FileNameListModel::Row>&& rows) {
-    FileNameListLogic->AddResultRows(std::move(rows));
+    Results->AddResultRows(std::move(rows));
 }
 
 void TFindFileForm::progressShown(const QString& line) {
     StatusBar1->setText(line);
     if (!m_searchBulk)
-        return;                           // still out of bulk-update mode since the last line
-    FileNameListLogic->leaveBulkUpdate(); // shows the new rows and asks for a repaint
+        return;                 // still out of bulk-update mode since the last line
+    Results->leaveBulkUpdate(); // shows the new rows and asks for a repaint
     m_searchBulk = false;
-    QCoreApplication::postEvent(this, new QEvent(kBulkReentry), Qt::LowEventPriority);
+    QCoreApplication::postEvent(this, new QEvent(BulkReentryEvent()), Qt::LowEventPriority);
 }
 
 void TFindFileForm::searchBulkReentered() {
     if (!m_searchLive || m_searchBulk)
         return;
-    FileNameListLogic->enterBulkUpdate();
+    Results->enterBulkUpdate();
     m_searchBulk = true;
 }
 
 void TFindFileForm::searchFinished(const QString& finalLine) {
     if (m_searchBulk)
-        FileNameListLogic->leaveBulkUpdate();
+        Results->leaveBulkUpdate();
     m_searchBulk = false;
     m_searchLive = false;
     StatusBar1->setText(finalLine);
@@ -435,11 +482,11 @@ void TFindFileForm::searchFinished(const QString& finalLine) {
 }
 
 bool TFindFileForm::event(QEvent* event) {
-    if (event->type() == CompletionNotice::kType) {
+    if (event->type() == CompletionNotice::eventType()) {
         completionNoticeHandled();
         return true;
     }
-    if (event->type() == kBulkReentry) {
+    if (event->type() == BulkReentryEvent()) {
         searchBulkReentered();
         return true;
     }
@@ -467,18 +514,16 @@ void TFindFileForm::updateRecentLists() {
 }
 
 void TFindFileForm::focusFirstRowAndTabOn() {
-    FileNameListLogic->focusRow(FileNameListLogic->rowCount() > 0 ? std::optional<int>(0)
-                                                                  : std::nullopt);
+    Results->focusRow(Results->rowCount() > 0 ? std::optional<int>(0) : std::nullopt);
     FileNameList->setFocus(Qt::OtherFocusReason);
-    // As if the user pressed Tab: the focus moves on from the table.
-    QCoreApplication::postEvent(FileNameList,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    // On from the table, as Tab would move it.
+    focusNextChild();
 }
 
 void TFindFileForm::ClearButtonClick() {
     ContainingTextBox->setEditText(QString());
     NameContainsDropdown->setEditText(QString());
-    FileNameListLogic->clearRows();
+    Results->clearRows();
     ClearButton->setEnabled(false);
     setFileActionStates(false, false, false);
 }

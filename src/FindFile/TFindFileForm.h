@@ -3,9 +3,10 @@
 #include "DesktopDialogs.h"
 #include "DesktopShell.h"
 #include "FileActionLauncher.h"
-#include "FileNameList.h"
 #include "FileNameListView.h"
+#include "ResultTable.h"
 #include "SearchAnimation.h"
+#include "SearchRunWindow.h"
 #include "SettingsMedium.h"
 #include "SettingsStore.h"
 
@@ -24,6 +25,7 @@
 #include <memory>
 
 class TThread1;
+class TFindFileFormProbe;
 
 // What the window needs of the desktop; tests put their own in.
 struct FormServices {
@@ -36,52 +38,11 @@ struct FormServices {
 };
 
 // The main window.
-class TFindFileForm : public QWidget, public FileActionsTarget {
+class TFindFileForm : public QWidget, public FileActionsTarget, public SearchRunWindow {
     Q_OBJECT
 public:
     explicit TFindFileForm(const FormServices& services, QWidget* parent = nullptr);
     ~TFindFileForm() override;
-
-    // Controls, named after their role and kind.
-    QWidget* Panel1;
-    QWidget* Panel2;
-    QWidget* Panel3;
-    QWidget* Panel4;
-    QLabel* Label1;
-    QComboBox* TypeDropdown;
-    QLabel* Label5;
-    QComboBox* NameContainsDropdown;
-    QLabel* Label3;
-    QComboBox* LookInEdit;
-    QCheckBox* IncludeSubfoldersCheck;
-    QPushButton* BrowseButton;
-    SearchAnimation* Animate1;
-    QLabel* Label2;
-    QComboBox* ContainingTextBox;
-    QCheckBox* MatchCaseCheck;
-    QCheckBox* WholeWordCheck;
-    QGroupBox* InWhatGroup;
-    QRadioButton* InWhatChoices[3];
-    QPushButton* FindButton;
-    QPushButton* StopButton;
-    QPushButton* ClearButton;
-    QPushButton* HelpButton;
-    ::FileNameList* FileNameListLogic;
-    FileNameListView* FileNameList;
-    QPushButton* OpenButton;
-    QPushButton* ViewButton;
-    QPushButton* LogFileButton;
-    QLabel* TryTorvexLabel;
-    QLabel* TrialURLLabel;
-    QLabel* StatusBar1;
-    QMenu* MouseRightMenu;
-    QAction* OpenRightMenu;
-    QAction* ViewRightMenu;
-    QAction* LogFileRightMenu;
-    QAction* N1;
-    QAction* HelpRightMenu;
-
-    bool CompanionInstalled = false;
 
     // Handlers.
     void FormCreate();
@@ -108,14 +69,15 @@ public:
     void setFileActionsEnabled(bool open, bool view, bool logFile) override;
     void runOpen() override { FileNameListDblClick(); }
 
-    // What a search run posts to the window, carried out on the UI thread in posting order.
-    void searchBegun(); // the table is cleared and enters bulk-update mode
-    void rowsFound(std::vector<FileNameListModel::Row>&& rows);
+    QObject* receiver() override { return this; }
+    // SearchRunWindow: what a search run posts, carried out on the UI thread in posting order.
+    void searchBegun() override; // the table is cleared and enters bulk-update mode
+    void rowsFound(std::vector<FileNameListModel::Row>&& rows) override;
     // The line is shown and the rows added since the last one become visible.
-    void progressShown(const QString& line);
+    void progressShown(const QString& line) override;
     // Leaves bulk-update mode, shows the final line, updates the recent-entry lists, focuses the
     // first row and moves the focus on.
-    void searchFinished(const QString& finalLine);
+    void searchFinished(const QString& finalLine) override;
 
     void updateRecentLists();
     void focusFirstRowAndTabOn();
@@ -124,7 +86,6 @@ public:
     // Waits for a running search's worker to end, handling no events meanwhile (what it posted
     // is handled later, by the event loop). True when no worker runs any more.
     bool waitForSearchWorker(QDeadlineTimer deadline);
-    int scaled(int pixels) const;
 
     // The maker's site and product page.
     static QString makerSite() { return QStringLiteral("www.torvex.example"); }
@@ -153,7 +114,6 @@ Q_SIGNALS:
     void fileActionAnswered();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
@@ -161,8 +121,28 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class TFindFileFormProbe; // the tests' view of the controls
+
     void buildControls();
+    void buildCriteriaBand();
+    void buildCommandColumn();
+    void buildFileBand();
+    void buildContextMenu();
+    void connectHandlers();
+    void setTabOrderByReading();
     void layOut();
+    QSize initialSize() const;
+
+    // The steps of FormCreate.
+    void detectCompanion();
+    void showCompanionParts();
+    void removeCompanionOnlyEntries();
+    void setTitleWithVersion();
+    void loadRecentLists();
+    void recordProgramFolder();
+    void setStartLookIn();
+    void disableFileActions();
+
     void setFileActionStates(bool open, bool view, bool logFile);
     void completionNoticeHandled();
     void searchBulkReentered();
@@ -174,6 +154,47 @@ private:
     void askDesktop(FileActionLauncher::Job job, FileActionLauncher::OnAnswer onAnswer = {});
     void openAnswered(const QString& fullName, const FileActionAnswer& answer);
     std::optional<int> rowWithFullName(const QString& fullName) const;
+
+    // Controls, named after their role and kind.
+    QWidget* Panel1;
+    QWidget* Panel2;
+    QWidget* Panel3;
+    QWidget* Panel4;
+    QLabel* Label1;
+    QComboBox* TypeDropdown;
+    QLabel* Label5;
+    QComboBox* NameContainsDropdown;
+    QLabel* Label3;
+    QComboBox* LookInEdit;
+    QCheckBox* IncludeSubfoldersCheck;
+    QPushButton* BrowseButton;
+    SearchAnimation* Animate1;
+    QLabel* Label2;
+    QComboBox* ContainingTextBox;
+    QCheckBox* MatchCaseCheck;
+    QCheckBox* WholeWordCheck;
+    QGroupBox* InWhatGroup;
+    QRadioButton* InWhatChoices[3];
+    QPushButton* FindButton;
+    QPushButton* StopButton;
+    QPushButton* ClearButton;
+    QPushButton* HelpButton;
+    ResultTable* Results;
+    FileNameListView* FileNameList;
+    QPushButton* OpenButton;
+    QPushButton* ViewButton;
+    QPushButton* LogFileButton;
+    QLabel* TryTorvexLabel;
+    QLabel* TrialURLLabel;
+    QLabel* StatusBar1;
+    QMenu* MouseRightMenu;
+    QAction* OpenRightMenu;
+    QAction* ViewRightMenu;
+    QAction* LogFileRightMenu;
+    QAction* N1;
+    QAction* HelpRightMenu;
+
+    bool CompanionInstalled = false;
 
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;

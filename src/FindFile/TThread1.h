@@ -1,21 +1,18 @@
 #pragma once
 
 #include "SearchRun.h"
+#include "SearchRunWindow.h"
 #include "SearchSink.h"
-
-#include "FileNameListModel.h"
 
 #include <QEvent>
 #include <QLocale>
 #include <QThread>
 
-class TFindFileForm;
-
-// The worker's completion notice: the first user event number plus 8, carrying its thread id.
+// The worker's completion notice, carrying its thread id; its event type is registered once.
 class CompletionNotice : public QEvent {
 public:
-    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 8);
-    explicit CompletionNotice(Qt::HANDLE threadId) : QEvent(kType), m_threadId(threadId) {}
+    explicit CompletionNotice(Qt::HANDLE threadId) : QEvent(eventType()), m_threadId(threadId) {}
+    static QEvent::Type eventType();
     Qt::HANDLE threadId() const { return m_threadId; }
 
 private:
@@ -27,7 +24,7 @@ private:
 // were posted. The cell texts of the rows are made here, so the window only has to take them.
 class WindowSink : public SearchSink {
 public:
-    explicit WindowSink(TFindFileForm* form);
+    explicit WindowSink(SearchRunWindow* window);
 
     void begin() override;
     void found(std::vector<FoundFile>&& batch) override;
@@ -37,7 +34,7 @@ public:
     void finished(const QString& finalLine, const SearchCounts& counts) override;
 
 private:
-    TFindFileForm* m_form; // posted to only: the window waits for the worker before it goes
+    SearchRunWindow* m_window; // posted to only: the window waits for the worker before it goes
     QLocale m_numberLocale;
 };
 
@@ -45,7 +42,7 @@ private:
 class TThread1 : public QThread {
     Q_OBJECT
 public:
-    TThread1(const SearchCriteria& criteria, TFindFileForm* form);
+    TThread1(const SearchCriteria& criteria, SearchRunWindow* window);
 
     void requestStop() { m_run.requestStop(); }
 
@@ -53,7 +50,7 @@ protected:
     void run() override; // Execute
 
 private:
-    TFindFileForm* m_form;
+    SearchRunWindow* m_window;
     WindowSink m_sink;
     SearchRun m_run;
 };

@@ -23,16 +23,16 @@ FoundFile Row(const QString& folder, const QString& name, double logDate = 0) {
 // A window with one row, focused, whose focus notice has run (seen by the buttons it sets;
 // where they stay as they were, a later notice sets them the same way).
 void ShowRow(TFindFileForm& form, const FoundFile& row) {
-    form.FileNameListLogic->AddResultRow(row);
-    form.FileNameListLogic->focusRow(0);
+    Controls(form).Results->AddResultRow(row);
+    Controls(form).Results->focusRow(0);
     const bool exists = QFileInfo(row.Path + row.Name).isFile();
     const bool logDate = row.LogFileDateRaw != 0;
     if (!QTest::qWaitFor([&] {
-            return form.OpenButton->isEnabled() == exists &&
-                   form.LogFileButton->isEnabled() == logDate;
+            return Controls(form).OpenButton->isEnabled() == exists &&
+                   Controls(form).LogFileButton->isEnabled() == logDate;
         }))
         qWarning("the focus notice did not come");
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
 }
 
 // Runs file actions and waits until the window has handled the desktop's answer to each: the
@@ -91,11 +91,12 @@ void TestFileActions::openSuccessAndFailure() {
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged"));
-    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).OpenButton->click(); }), "no answer to Open");
     QCOMPARE(fx.shell.opened, QStringList{tree.path("smith.ged")});
     QCOMPARE(fx.warnings.shown, QStringList());
     fx.shell.openSucceeds = false;
-    QVERIFY2(Answered(*form, [&] { form->OpenRightMenu->trigger(); }), "no answer to Open");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).OpenRightMenu->trigger(); }),
+             "no answer to Open");
     QCOMPARE(fx.warnings.shown,
              QStringList{"Could not find your default program for reading GEDCOM files."});
 }
@@ -107,7 +108,7 @@ void TestFileActions::openRefreshesLogDate() {
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged"));
-    QVERIFY(!form->LogFileButton->isEnabled());
+    QVERIFY(!Controls(*form).LogFileButton->isEnabled());
     // The associated program writes the log file before the shell returns; its content does not
     // matter here.
     const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
@@ -115,13 +116,13 @@ void TestFileActions::openRefreshesLogDate() {
         tree.write("smith.ged.log", "whatever it writes");
         tree.setModified("smith.ged.log", when);
     };
-    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
+    QVERIFY2(Answered(*form, [&] { Controls(*form).OpenButton->click(); }), "no answer to Open");
+    QCOMPARE(Controls(*form).Results->cellText(0, ResultColumn::LogFileDateRaw),
              GeneralNumberText(ToDateTimeValue(when)));
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDate),
+    QCOMPARE(Controls(*form).Results->cellText(0, ResultColumn::LogFileDate),
              DateTimeText(ToDateTimeValue(when)));
-    QVERIFY2(form->LogFileButton->isEnabled(), "Log File not enabled");
-    QVERIFY2(form->LogFileRightMenu->isEnabled(), "Log File menu item not enabled");
+    QVERIFY2(Controls(*form).LogFileButton->isEnabled(), "Log File not enabled");
+    QVERIFY2(Controls(*form).LogFileRightMenu->isEnabled(), "Log File menu item not enabled");
 }
 
 void TestFileActions::openLeavesLogDateWhenAlreadyEnabled() {
@@ -132,19 +133,19 @@ void TestFileActions::openLeavesLogDateWhenAlreadyEnabled() {
     tree.write("smith.ged.log", "Torvex version 1");
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
-    QVERIFY(form->LogFileButton->isEnabled());
-    const QString before = form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw);
-    QVERIFY2(Answered(*form, [&] { form->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw), before);
+    QVERIFY(Controls(*form).LogFileButton->isEnabled());
+    const QString before = Controls(*form).Results->cellText(0, ResultColumn::LogFileDateRaw);
+    QVERIFY2(Answered(*form, [&] { Controls(*form).OpenButton->click(); }), "no answer to Open");
+    QCOMPARE(Controls(*form).Results->cellText(0, ResultColumn::LogFileDateRaw), before);
     // And a failed Open refreshes nothing either.
     FormFixture failing;
     failing.shell.openSucceeds = false;
     auto other = failing.makeForm();
     ShowRow(*other, Row(tree.root(), "smith.ged"));
-    QVERIFY2(Answered(*other, [&] { other->OpenButton->click(); }), "no answer to Open");
-    QCOMPARE(other->FileNameListLogic->cellText(0, ResultColumn::LogFileDateRaw),
+    QVERIFY2(Answered(*other, [&] { Controls(*other).OpenButton->click(); }), "no answer to Open");
+    QCOMPARE(Controls(*other).Results->cellText(0, ResultColumn::LogFileDateRaw),
              QStringLiteral("0"));
-    QVERIFY2(!other->LogFileButton->isEnabled(), "a failed Open enabled Log File");
+    QVERIFY2(!Controls(*other).LogFileButton->isEnabled(), "a failed Open enabled Log File");
 }
 
 void TestFileActions::viewOfLogShowsDataFile() {
@@ -153,13 +154,14 @@ void TestFileActions::viewOfLogShowsDataFile() {
     tree.write("smith.GED.Log", "x");
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.GED.Log"));
-    QVERIFY2(Answered(*form, [&] { form->ViewButton->click(); }), "no answer to View");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).ViewButton->click(); }), "no answer to View");
     QCOMPARE(fx.shell.started.size(), 1);
     QCOMPARE(fx.shell.started[0].file, tree.path("smith.GED"));
     fx.installCompanion();
-    form->LogFileButton->setEnabled(true);
+    Controls(*form).LogFileButton->setEnabled(true);
     // A found log file is shown itself.
-    QVERIFY2(Answered(*form, [&] { form->LogFileButton->click(); }), "no answer to Log File");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).LogFileButton->click(); }),
+             "no answer to Log File");
     QCOMPARE(fx.shell.started[1].file, tree.path("smith.GED.Log"));
 }
 
@@ -170,7 +172,7 @@ void TestFileActions::logFileOfDataFileEvenWhenMissing() {
     tree.write("smith.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.root(), "smith.ged", 43831.5));
-    QVERIFY2(Answered(*form, [&] { form->LogFileRightMenu->trigger(); }), "no answer");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).LogFileRightMenu->trigger(); }), "no answer");
     QCOMPARE(fx.shell.started.size(), 1);
     QCOMPARE(fx.shell.started[0].file, tree.path("smith.ged.log"));
 }
@@ -181,7 +183,8 @@ void TestFileActions::pathWithBlanksIsOneArgument() {
     tree.write("my family/the smiths.ged", Ged55());
     auto form = fx.makeForm();
     ShowRow(*form, Row(tree.path("my family/"), "the smiths.ged"));
-    QVERIFY2(Answered(*form, [&] { form->ViewRightMenu->trigger(); }), "no answer to View");
+    QVERIFY2(Answered(*form, [&] { Controls(*form).ViewRightMenu->trigger(); }),
+             "no answer to View");
     QCOMPARE(fx.shell.started[0].file, tree.path("my family/the smiths.ged"));
 }
 
@@ -237,8 +240,8 @@ void TestFileActions::lookupsFallBackIndependently() {
     QVERIFY2(Answered(
                  *form,
                  [&] {
-                     form->ViewButton->click();
-                     form->LogFileButton->click();
+                     Controls(*form).ViewButton->click();
+                     Controls(*form).LogFileButton->click();
                  },
                  2),
              "no answers");
@@ -262,8 +265,8 @@ void TestFileActions::viewerFailureNamesItsViewer() {
     QVERIFY2(Answered(
                  *form,
                  [&] {
-                     form->ViewButton->click();
-                     form->LogFileButton->click();
+                     Controls(*form).ViewButton->click();
+                     Controls(*form).LogFileButton->click();
                  },
                  2),
              "no answers");
@@ -291,7 +294,7 @@ void TestFileActions::helpAndF1() {
     QVERIFY2(Answered(
                  *form,
                  [&] {
-                     form->HelpButton->click();
+                     Controls(*form).HelpButton->click();
                      QTest::keyClick(form.get(), Qt::Key_F1);
                  },
                  2),
@@ -310,19 +313,21 @@ void TestFileActions::doubleClick() {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // A double-click is a click followed by the double-click event, as the desktop delivers it.
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
-    QTest::mouseClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(600, 100));
-    QTest::mouseDClick(form->FileNameList->viewport(), Qt::LeftButton, {}, QPoint(600, 100));
+    QTest::mouseClick(Controls(*form).FileNameList->viewport(), Qt::LeftButton, {},
+                      QPoint(600, 100));
+    QTest::mouseDClick(Controls(*form).FileNameList->viewport(), Qt::LeftButton, {},
+                       QPoint(600, 100));
     ShowRow(*form, Row(tree.root(), "deleted.ged")); // the file is gone: Open is disabled
     QCOMPARE(answers.count(), 0);                    // an empty table: nothing asked
-    QVERIFY(!form->OpenButton->isEnabled());
+    QVERIFY(!Controls(*form).OpenButton->isEnabled());
     fx.shell.openSucceeds = false;
-    const int y = form->FileNameList->rowViewportPosition(0) + 5;
+    const int y = Controls(*form).FileNameList->rowViewportPosition(0) + 5;
     QVERIFY2(Answered(*form,
                       [&] {
-                          QTest::mouseClick(form->FileNameList->viewport(), Qt::LeftButton, {},
-                                            QPoint(200, y));
-                          QTest::mouseDClick(form->FileNameList->viewport(), Qt::LeftButton, {},
-                                             QPoint(200, y));
+                          QTest::mouseClick(Controls(*form).FileNameList->viewport(),
+                                            Qt::LeftButton, {}, QPoint(200, y));
+                          QTest::mouseDClick(Controls(*form).FileNameList->viewport(),
+                                             Qt::LeftButton, {}, QPoint(200, y));
                       }),
              "no answer to the double-click");
     QCOMPARE(fx.shell.opened, QStringList{tree.path("deleted.ged")});
@@ -333,15 +338,19 @@ void TestFileActions::doubleClick() {
 void TestFileActions::productPageAndLinkColours() {
     FormFixture fx;
     auto form = fx.makeForm();
-    QCOMPARE(form->TrialURLLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
+             QColor(0, 0, 255));
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(form->TrialURLLabel, &enter);
-    QCOMPARE(form->TrialURLLabel->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+    QCoreApplication::sendEvent(Controls(*form).TrialURLLabel, &enter);
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
+             QColor(128, 0, 128));
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(form->TrialURLLabel, &leave);
-    QCOMPARE(form->TrialURLLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QVERIFY2(Answered(*form, [&] { QTest::mouseClick(form->TrialURLLabel, Qt::LeftButton); }),
-             "no answer to the link");
+    QCoreApplication::sendEvent(Controls(*form).TrialURLLabel, &leave);
+    QCOMPARE(Controls(*form).TrialURLLabel->palette().color(QPalette::WindowText),
+             QColor(0, 0, 255));
+    QVERIFY2(
+        Answered(*form, [&] { QTest::mouseClick(Controls(*form).TrialURLLabel, Qt::LeftButton); }),
+        "no answer to the link");
     QCOMPARE(fx.shell.webAddresses, QStringList{"https://www.torvex.example/torvex_qnd.php?prog"});
     QVERIFY(TFindFileForm::productPage().endsWith(QLatin1String("/torvex_qnd.php?prog")));
 }
@@ -374,10 +383,10 @@ void TestFileActions::slowDesktopNeverStopsTheWindow() {
     form->resize(800, 400);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->FileNameListLogic->AddResultRow(Row(tree.root(), "a.ged"));
+    Controls(*form).Results->AddResultRow(Row(tree.root(), "a.ged"));
     ShowRow(*form, Row(tree.path("b/"), "b.ged"));
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
-    form->OpenButton->click();
+    Controls(*form).OpenButton->click();
     QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
 
     // While the desktop holds the request, the window's event loop goes on: a queued call and
@@ -388,10 +397,10 @@ void TestFileActions::slowDesktopNeverStopsTheWindow() {
     QTimer::singleShot(1, form.get(), [&] { timerRan = true; });
     QVERIFY2(QTest::qWaitFor([&] { return queuedRan && timerRan; }),
              "the event loop stood still while the desktop was busy");
-    QHeaderView* header = form->FileNameList->horizontalHeader();
+    QHeaderView* header = Controls(*form).FileNameList->horizontalHeader();
     const int x = header->sectionViewportPosition(int(ResultColumn::Name)) + 10;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-    QCOMPARE(form->FileNameListLogic->sortColumn(), int(ResultColumn::Name));
+    QCOMPARE(Controls(*form).Results->sortColumn(), int(ResultColumn::Name));
     QCOMPARE(answers.count(), 0);
     QCOMPARE(fx.warnings.shown, QStringList());
 
@@ -424,13 +433,13 @@ void TestFileActions::openAnswerFindsItsRow() {
     SlowDesktop desktop;
     desktop.hold(fx.shell);
     auto form = fx.makeForm();
-    FileNameList& list = *form->FileNameListLogic;
+    ResultTable& list = *Controls(*form).Results;
     list.AddResultRow(Row(tree.root(), "z.ged"));
     list.AddResultRow(Row(tree.root(), "a.ged"));
     list.focusRow(0); // z.ged
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
-    form->OpenButton->click();
+    Controls(*form).OpenButton->click();
     QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
     tree.write("z.ged.log", "written by the program");
 
@@ -440,7 +449,7 @@ void TestFileActions::openAnswerFindsItsRow() {
         list.focusRow(1);
     else if (meanwhile == QLatin1String("clear"))
         list.clearRows();
-    QTest::qWait(FileNameList::kFocusNoticeDelayMs * 2);
+    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
     desktop.released.release();
     QVERIFY2(QTest::qWaitFor([&] { return answers.count() == 1; }), "no answer after release");
 
@@ -453,8 +462,8 @@ void TestFileActions::openAnswerFindsItsRow() {
                                 .arg(list.cellText(row, ResultColumn::Name),
                                      list.cellText(row, ResultColumn::LogFileDateRaw))));
     }
-    QCOMPARE(form->LogFileButton->isEnabled(), logFileAfter);
-    QCOMPARE(form->LogFileRightMenu->isEnabled(), logFileAfter);
+    QCOMPARE(Controls(*form).LogFileButton->isEnabled(), logFileAfter);
+    QCOMPARE(Controls(*form).LogFileRightMenu->isEnabled(), logFileAfter);
 }
 
 void TestFileActions::closingWithLaunchUnderWay_data() {
@@ -475,7 +484,7 @@ void TestFileActions::closingWithLaunchUnderWay() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     ShowRow(*form, Row(tree.root(), "smith.ged"));
-    form->OpenButton->click();
+    Controls(*form).OpenButton->click();
     QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
     // The close itself never waits for the desktop.
     QVERIFY2(form->close(), "the close was refused");

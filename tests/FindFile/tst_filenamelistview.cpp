@@ -31,7 +31,7 @@ bool ShowOnScreen(FileNameListView& view) {
 }
 } // namespace
 
-class TestFileNameListView : public QObject {
+class TestResultTableView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void columnsAsLaidOut();
@@ -44,8 +44,8 @@ private Q_SLOTS:
     void screenshot();
 };
 
-void TestFileNameListView::columnsAsLaidOut() {
-    FileNameList list;
+void TestResultTableView::columnsAsLaidOut() {
+    ResultTable list;
     QAbstractItemModelTester tester(list.model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     FileNameListView view(&list);
@@ -84,8 +84,8 @@ void TestFileNameListView::columnsAsLaidOut() {
     QCOMPARE(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
-void TestFileNameListView::rawColumnsNeverShown() {
-    FileNameList list;
+void TestResultTableView::rawColumnsNeverShown() {
+    ResultTable list;
     FileNameListView view(&list);
     view.setLogFileDateShown(false);
     int shown = 0;
@@ -100,8 +100,8 @@ void TestFileNameListView::rawColumnsNeverShown() {
     QVERIFY(!view.isColumnHidden(int(ResultColumn::LogFileDate)));
 }
 
-void TestFileNameListView::headerClickSortsAndMarks() {
-    FileNameList list;
+void TestResultTableView::headerClickSortsAndMarks() {
+    ResultTable list;
     FileNameListView view(&list);
     QVERIFY(ShowOnScreen(view));
     list.AddResultRow(File("b.ged", "/1/"));
@@ -114,8 +114,8 @@ void TestFileNameListView::headerClickSortsAndMarks() {
     QCOMPARE(list.cellText(0, ResultColumn::Name), QStringLiteral("a.ged"));
 }
 
-void TestFileNameListView::pressBelowLastRowKeepsFocus() {
-    FileNameList list;
+void TestResultTableView::pressBelowLastRowKeepsFocus() {
+    ResultTable list;
     FileNameListView view(&list);
     QVERIFY(ShowOnScreen(view));
     list.AddResultRow(File("a.ged", "/1/"));
@@ -126,8 +126,8 @@ void TestFileNameListView::pressBelowLastRowKeepsFocus() {
     QCOMPARE(*list.focusedRow(), 1);
 }
 
-void TestFileNameListView::rightClickFocusesRow() {
-    FileNameList list;
+void TestResultTableView::rightClickFocusesRow() {
+    ResultTable list;
     FileNameListView view(&list);
     QVERIFY(ShowOnScreen(view));
     list.AddResultRow(File("a.ged", "/1/"));
@@ -138,8 +138,8 @@ void TestFileNameListView::rightClickFocusesRow() {
     QCOMPARE(*list.focusedRow(), 1);
 }
 
-void TestFileNameListView::bulkModeSuspendsDrawing() {
-    FileNameList list;
+void TestResultTableView::bulkModeSuspendsDrawing() {
+    ResultTable list;
     FileNameListView view(&list);
     list.enterBulkUpdate();
     QVERIFY(!view.updatesEnabled());
@@ -150,8 +150,8 @@ void TestFileNameListView::bulkModeSuspendsDrawing() {
     QCOMPARE(view.model()->rowCount(), 1);
 }
 
-void TestFileNameListView::fitColumnToWidestCell() {
-    FileNameList list;
+void TestResultTableView::fitColumnToWidestCell() {
+    ResultTable list;
     FileNameListView view(&list);
     for (int i = 0; i < 3000; ++i)
         list.AddResultRow(File(QStringLiteral("f%1.ged").arg(i), QStringLiteral("/x/")));
@@ -163,12 +163,12 @@ void TestFileNameListView::fitColumnToWidestCell() {
     QVERIFY(view.columnWidth(0) >= wanted);
 }
 
-void TestFileNameListView::screenshot() {
+void TestResultTableView::screenshot() {
     // Writes a picture of the table when QUENDAL_SCREENSHOT_DIR names a folder.
     const QString dir = qEnvironmentVariable("QUENDAL_SCREENSHOT_DIR");
     if (dir.isEmpty())
         QSKIP("set QUENDAL_SCREENSHOT_DIR to write a screenshot");
-    FileNameList list;
+    ResultTable list;
     FileNameListView view(&list);
     view.setLogFileDateShown(true);
     view.resize(900, 220);
@@ -182,5 +182,5 @@ void TestFileNameListView::screenshot() {
     QVERIFY(view.grab().save(QDir(dir).filePath(QStringLiteral("result-table.png"))));
 }
 
-QTEST_MAIN(TestFileNameListView)
+QTEST_MAIN(TestResultTableView)
 #include "tst_filenamelistview.moc"

@@ -21,8 +21,8 @@ QStringList Items(const QComboBox* box) {
 }
 
 bool WaitForSearchEnd(TFindFileForm& form) {
-    return QTest::qWaitFor([&] { return !form.searchRunning() && form.FindButton->isEnabled(); },
-                           20000);
+    return QTest::qWaitFor(
+        [&] { return !form.searchRunning() && Controls(form).FindButton->isEnabled(); }, 20000);
 }
 
 bool PutSettings(const FormFixture& fx, const QByteArray& bytes) {
@@ -86,44 +86,47 @@ void TestFindFileForm::startWithoutCompanion() {
     FormFixture fx;
     auto form = fx.makeForm();
     QCOMPARE(form->windowTitle(), QStringLiteral("Quendal 1.0.1"));
-    QVERIFY(!form->CompanionInstalled);
-    QCOMPARE(Items(form->TypeDropdown),
+    QVERIFY(!Controls(*form).CompanionInstalled);
+    QCOMPARE(Items(Controls(*form).TypeDropdown),
              (QStringList{"GEDCOM Files (*.ged)", "All Files (*.*)", "All Files except *.ged",
                           "GEDZIP Files (*.gdz)"}));
-    QCOMPARE(form->TypeDropdown->currentText(), QStringLiteral("GEDCOM Files (*.ged)"));
-    QVERIFY(form->LogFileButton->isHidden());
-    QVERIFY(form->InWhatGroup->isHidden());
-    QVERIFY(!form->TryTorvexLabel->isHidden());
-    QVERIFY(!form->TrialURLLabel->isHidden());
-    QCOMPARE(form->MouseRightMenu->actions().size(), 4);
-    QVERIFY(!form->MouseRightMenu->actions().contains(form->LogFileRightMenu));
-    QVERIFY(form->FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
-    QCOMPARE(form->LookInEdit->currentText(), fx.documents);
-    for (QPushButton* b : {form->OpenButton, form->ViewButton, form->LogFileButton,
-                           form->StopButton, form->ClearButton})
+    QCOMPARE(Controls(*form).TypeDropdown->currentText(), QStringLiteral("GEDCOM Files (*.ged)"));
+    QVERIFY(Controls(*form).LogFileButton->isHidden());
+    QVERIFY(Controls(*form).InWhatGroup->isHidden());
+    QVERIFY(!Controls(*form).TryTorvexLabel->isHidden());
+    QVERIFY(!Controls(*form).TrialURLLabel->isHidden());
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 4);
+    QVERIFY(!Controls(*form).MouseRightMenu->actions().contains(Controls(*form).LogFileRightMenu));
+    QVERIFY(Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), fx.documents);
+    for (QPushButton* b :
+         {Controls(*form).OpenButton, Controls(*form).ViewButton, Controls(*form).LogFileButton,
+          Controls(*form).StopButton, Controls(*form).ClearButton})
         QVERIFY(!b->isEnabled());
-    QVERIFY(form->FindButton->isEnabled() && form->BrowseButton->isEnabled() &&
-            form->HelpButton->isEnabled());
-    for (QAction* a : {form->OpenRightMenu, form->ViewRightMenu, form->LogFileRightMenu})
+    QVERIFY(Controls(*form).FindButton->isEnabled() && Controls(*form).BrowseButton->isEnabled() &&
+            Controls(*form).HelpButton->isEnabled());
+    for (QAction* a : {Controls(*form).OpenRightMenu, Controls(*form).ViewRightMenu,
+                       Controls(*form).LogFileRightMenu})
         QVERIFY(!a->isEnabled());
     QCOMPARE(fx.stored("\\Location", "Path"), QStringLiteral("/opt/quendal/"));
     QVERIFY(fx.medium->keyExists("\\Software\\Torvex-Quendal"));
-    QVERIFY(!form->Animate1->isRunning());
-    QVERIFY(form->StatusBar1->text().isEmpty());
+    QVERIFY(!Controls(*form).Animate1->isRunning());
+    QVERIFY(Controls(*form).StatusBar1->text().isEmpty());
 }
 
 void TestFindFileForm::startWithCompanion() {
     FormFixture fx;
     fx.installCompanion();
     auto form = fx.makeForm();
-    QVERIFY(form->CompanionInstalled);
-    QCOMPARE(form->TypeDropdown->count(), 7);
-    QCOMPARE(form->TypeDropdown->itemText(6), QStringLiteral("GEDZIP Files (*.gdz)"));
-    QVERIFY(!form->LogFileButton->isHidden());
-    QVERIFY(!form->InWhatGroup->isHidden());
-    QVERIFY(form->TryTorvexLabel->isHidden() && form->TrialURLLabel->isHidden());
-    QCOMPARE(form->MouseRightMenu->actions().size(), 5);
-    QVERIFY(!form->FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
+    QVERIFY(Controls(*form).CompanionInstalled);
+    QCOMPARE(Controls(*form).TypeDropdown->count(), 7);
+    QCOMPARE(Controls(*form).TypeDropdown->itemText(6), QStringLiteral("GEDZIP Files (*.gdz)"));
+    QVERIFY(!Controls(*form).LogFileButton->isHidden());
+    QVERIFY(!Controls(*form).InWhatGroup->isHidden());
+    QVERIFY(Controls(*form).TryTorvexLabel->isHidden() &&
+            Controls(*form).TrialURLLabel->isHidden());
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 5);
+    QVERIFY(!Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
 }
 
 void TestFindFileForm::lookInFromStoreEvenIfMissing() {
@@ -131,8 +134,8 @@ void TestFindFileForm::lookInFromStoreEvenIfMissing() {
     fx.store("LookIn1", "/no/longer/there/");
     fx.store("LookIn2", "/second/");
     auto form = fx.makeForm();
-    QCOMPARE(form->LookInEdit->currentText(), QStringLiteral("/no/longer/there/"));
-    QCOMPARE(Items(form->LookInEdit), (QStringList{"/no/longer/there/", "/second/"}));
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), QStringLiteral("/no/longer/there/"));
+    QCOMPARE(Items(Controls(*form).LookInEdit), (QStringList{"/no/longer/there/", "/second/"}));
     // A program folder already recorded stays as it was.
     FormFixture moved;
     moved.medium->writeText("\\Software\\Torvex-Quendal\\Location", "Path", "/first/place/");
@@ -145,14 +148,15 @@ void TestFindFileForm::emptyTypeWarns() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->OpenButton->setEnabled(true);
-    form->TypeDropdown->setEditText(QString());
-    form->FindButton->click();
+    Controls(*form).OpenButton->setEnabled(true);
+    Controls(*form).TypeDropdown->setEditText(QString());
+    Controls(*form).FindButton->click();
     QCOMPARE(fx.warnings.shown, QStringList{"Enter file type"});
-    QVERIFY(form->TypeDropdown->hasFocus());
+    QVERIFY(Controls(*form).TypeDropdown->hasFocus());
     QVERIFY(!form->searchRunning());
-    QVERIFY(!form->OpenButton->isEnabled() && !form->OpenRightMenu->isEnabled());
-    QVERIFY(form->FindButton->isEnabled());
+    QVERIFY(!Controls(*form).OpenButton->isEnabled() &&
+            !Controls(*form).OpenRightMenu->isEnabled());
+    QVERIFY(Controls(*form).FindButton->isEnabled());
 }
 
 void TestFindFileForm::emptyLookInWarns() {
@@ -160,10 +164,10 @@ void TestFindFileForm::emptyLookInWarns() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->LookInEdit->setEditText(QString());
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(QString());
+    Controls(*form).FindButton->click();
     QCOMPARE(fx.warnings.shown, QStringList{"Enter folder to look in"});
-    QVERIFY(form->LookInEdit->hasFocus());
+    QVERIFY(Controls(*form).LookInEdit->hasFocus());
     QVERIFY(!form->searchRunning());
 }
 
@@ -173,9 +177,9 @@ void TestFindFileForm::separatorAppended() {
     auto form = fx.makeForm();
     QString root = tree.root();
     root.chop(1);
-    form->LookInEdit->setEditText(root);
-    form->FindButton->click();
-    QCOMPARE(form->LookInEdit->currentText(), tree.root());
+    Controls(*form).LookInEdit->setEditText(root);
+    Controls(*form).FindButton->click();
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), tree.root());
     QVERIFY(WaitForSearchEnd(*form));
     QVERIFY(fx.warnings.shown.isEmpty());
 }
@@ -211,29 +215,36 @@ void TestFindFileForm::lookInThatCannotBeSearched() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->StatusBar1->setText(QStringLiteral("before"));
-    form->OpenButton->setEnabled(true);
-    form->ViewButton->setEnabled(true);
-    form->LogFileButton->setEnabled(true);
-    form->ContainingTextBox->setEditText(QStringLiteral("smith"));
-    form->FindButton->setFocus();
-    form->LookInEdit->setEditText(lookIn);
-    const QStringList lookInItems = Items(form->LookInEdit);
+    Controls(*form).StatusBar1->setText(QStringLiteral("before"));
+    Controls(*form).OpenButton->setEnabled(true);
+    Controls(*form).ViewButton->setEnabled(true);
+    Controls(*form).LogFileButton->setEnabled(true);
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("smith"));
+    Controls(*form).FindButton->setFocus();
+    Controls(*form).LookInEdit->setEditText(lookIn);
+    const QStringList lookInItems = Items(Controls(*form).LookInEdit);
 
-    form->FindButton->click();
+    Controls(*form).FindButton->click();
 
     QCOMPARE(fx.warnings.shown, QStringList{warning});
-    QVERIFY2(form->LookInEdit->hasFocus(), "the focus did not return to the Look-in box");
+    QVERIFY2(Controls(*form).LookInEdit->hasFocus(), "the focus did not return to the Look-in box");
     QVERIFY2(!form->searchRunning(), "a run started");
-    QCOMPARE(form->LookInEdit->currentText(), lookIn); // no separator appended
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("before"));
-    QCOMPARE(Items(form->LookInEdit), lookInItems);
-    QVERIFY2(Items(form->ContainingTextBox).isEmpty(), "the recent texts changed");
-    QVERIFY2(!form->OpenButton->isEnabled() && !form->OpenRightMenu->isEnabled(), "Open");
-    QVERIFY2(!form->ViewButton->isEnabled() && !form->ViewRightMenu->isEnabled(), "View");
-    QVERIFY2(!form->LogFileButton->isEnabled() && !form->LogFileRightMenu->isEnabled(), "Log");
-    QVERIFY2(form->FindButton->isEnabled() && !form->StopButton->isEnabled(), "Find and Stop");
-    QVERIFY2(form->BrowseButton->isEnabled(), "Browse");
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), lookIn); // no separator appended
+    QCOMPARE(Controls(*form).StatusBar1->text(), QStringLiteral("before"));
+    QCOMPARE(Items(Controls(*form).LookInEdit), lookInItems);
+    QVERIFY2(Items(Controls(*form).ContainingTextBox).isEmpty(), "the recent texts changed");
+    QVERIFY2(!Controls(*form).OpenButton->isEnabled() &&
+                 !Controls(*form).OpenRightMenu->isEnabled(),
+             "Open");
+    QVERIFY2(!Controls(*form).ViewButton->isEnabled() &&
+                 !Controls(*form).ViewRightMenu->isEnabled(),
+             "View");
+    QVERIFY2(!Controls(*form).LogFileButton->isEnabled() &&
+                 !Controls(*form).LogFileRightMenu->isEnabled(),
+             "Log");
+    QVERIFY2(Controls(*form).FindButton->isEnabled() && !Controls(*form).StopButton->isEnabled(),
+             "Find and Stop");
+    QVERIFY2(Controls(*form).BrowseButton->isEnabled(), "Browse");
 }
 
 void TestFindFileForm::searchOverTree() {
@@ -244,34 +255,36 @@ void TestFindFileForm::searchOverTree() {
                "0 HEAD\r\n1 SOUR PAF\r\n2 VERS 5.2.18.0\r\n1 GEDC\r\n2 VERS 5.5\r\n0 TRLR\r\n");
     tree.write("sub/notes.txt", "x");
     auto form = fx.makeForm();
-    QAbstractItemModelTester tester(form->FileNameListLogic->model(),
+    QAbstractItemModelTester tester(Controls(*form).Results->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->StatusBar1->setText(QStringLiteral("before"));
-    form->LookInEdit->setEditText(tree.root());
-    form->NameContainsDropdown->setEditText(QStringLiteral(".ged"));
-    form->FindButton->click();
-    QVERIFY(!form->FindButton->isEnabled());
-    QVERIFY(form->StopButton->isEnabled());
-    QVERIFY(!form->ClearButton->isEnabled() && !form->BrowseButton->isEnabled());
-    QVERIFY(form->Animate1->isRunning());
+    Controls(*form).StatusBar1->setText(QStringLiteral("before"));
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).NameContainsDropdown->setEditText(QStringLiteral(".ged"));
+    Controls(*form).FindButton->click();
+    QVERIFY(!Controls(*form).FindButton->isEnabled());
+    QVERIFY(Controls(*form).StopButton->isEnabled());
+    QVERIFY(!Controls(*form).ClearButton->isEnabled() &&
+            !Controls(*form).BrowseButton->isEnabled());
+    QVERIFY(Controls(*form).Animate1->isRunning());
     QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("Search ended (2 files found in 2 folders)"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 2);
-    QCOMPARE(form->FileNameListLogic->cellText(0, ResultColumn::Name), QStringLiteral("smith.ged"));
-    QCOMPARE(form->FileNameListLogic->cellText(1, ResultColumn::Program),
+    QCOMPARE(Controls(*form).StatusBar1->text(),
+             QStringLiteral("Search ended (2 files found in 2 folders)"));
+    QCOMPARE(Controls(*form).Results->rowCount(), 2);
+    QCOMPARE(Controls(*form).Results->cellText(0, ResultColumn::Name), QStringLiteral("smith.ged"));
+    QCOMPARE(Controls(*form).Results->cellText(1, ResultColumn::Program),
              QStringLiteral("PAF 5.2.18.0"));
-    QVERIFY(!form->StopButton->isEnabled() && form->ClearButton->isEnabled() &&
-            form->BrowseButton->isEnabled());
-    QVERIFY(!form->Animate1->isRunning());
-    QCOMPARE(*form->FileNameListLogic->focusedRow(), 0);
-    QCOMPARE(Items(form->LookInEdit).first(), tree.root());
-    QCOMPARE(Items(form->NameContainsDropdown), QStringList{".ged"});
-    QVERIFY(Items(form->ContainingTextBox).isEmpty()); // an empty text is not remembered
-    QTRY_VERIFY(form->OpenButton->isEnabled());        // the focus notice for the first row
-    QVERIFY(form->ViewButton->isEnabled() && !form->LogFileButton->isEnabled());
-    QVERIFY(form->OpenRightMenu->isEnabled());
+    QVERIFY(!Controls(*form).StopButton->isEnabled() && Controls(*form).ClearButton->isEnabled() &&
+            Controls(*form).BrowseButton->isEnabled());
+    QVERIFY(!Controls(*form).Animate1->isRunning());
+    QCOMPARE(*Controls(*form).Results->focusedRow(), 0);
+    QCOMPARE(Items(Controls(*form).LookInEdit).first(), tree.root());
+    QCOMPARE(Items(Controls(*form).NameContainsDropdown), QStringList{".ged"});
+    QVERIFY(Items(Controls(*form).ContainingTextBox).isEmpty()); // an empty text is not remembered
+    QTRY_VERIFY(Controls(*form).OpenButton->isEnabled()); // the focus notice for the first row
+    QVERIFY(Controls(*form).ViewButton->isEnabled() && !Controls(*form).LogFileButton->isEnabled());
+    QVERIFY(Controls(*form).OpenRightMenu->isEnabled());
 }
 
 void TestFindFileForm::stopDuringSearch() {
@@ -279,18 +292,18 @@ void TestFindFileForm::stopDuringSearch() {
     FixtureTree tree;
     MakeTree(tree, 4000);
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(tree.root());
-    form->ContainingTextBox->setEditText(QStringLiteral("HEAD"));
-    form->FindButton->click();
-    form->StopButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("HEAD"));
+    Controls(*form).FindButton->click();
+    Controls(*form).StopButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    QVERIFY2(form->StatusBar1->text().startsWith(QStringLiteral("Search cancelled (")),
-             qPrintable(form->StatusBar1->text()));
-    QVERIFY(form->StatusBar1->text().contains(QLatin1String(" out of ")));
-    QCOMPARE(Items(form->ContainingTextBox), QStringList{"HEAD"}); // lists still updated
-    QVERIFY(form->FindButton->isEnabled() && !form->StopButton->isEnabled());
-    form->StopButton->click(); // after the end: nothing
-    QVERIFY(form->FindButton->isEnabled());
+    QVERIFY2(Controls(*form).StatusBar1->text().startsWith(QStringLiteral("Search cancelled (")),
+             qPrintable(Controls(*form).StatusBar1->text()));
+    QVERIFY(Controls(*form).StatusBar1->text().contains(QLatin1String(" out of ")));
+    QCOMPARE(Items(Controls(*form).ContainingTextBox), QStringList{"HEAD"}); // lists still updated
+    QVERIFY(Controls(*form).FindButton->isEnabled() && !Controls(*form).StopButton->isEnabled());
+    Controls(*form).StopButton->click(); // after the end: nothing
+    QVERIFY(Controls(*form).FindButton->isEnabled());
 }
 
 // The worker hands everything over by posting: it reaches its end while the UI thread handles
@@ -300,24 +313,24 @@ void TestFindFileForm::workerNeverWaitsForTheWindow() {
     FixtureTree tree;
     MakeTree(tree, 300);
     auto form = fx.makeForm();
-    form->StatusBar1->setText(QStringLiteral("before"));
-    form->LookInEdit->setEditText(tree.root());
-    form->IncludeSubfoldersCheck->setChecked(true);
-    form->ContainingTextBox->setEditText(QStringLiteral("GEDC"));
-    form->FindButton->click();
+    Controls(*form).StatusBar1->setText(QStringLiteral("before"));
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).IncludeSubfoldersCheck->setChecked(true);
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("GEDC"));
+    Controls(*form).FindButton->click();
     QVERIFY2(form->waitForSearchWorker(QDeadlineTimer(60000)),
              "the worker did not end while the UI thread handled no events");
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("before"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 0);
+    QCOMPARE(Controls(*form).StatusBar1->text(), QStringLiteral("before"));
+    QCOMPARE(Controls(*form).Results->rowCount(), 0);
     QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(),
+    QCOMPARE(Controls(*form).StatusBar1->text(),
              QStringLiteral("Search ended (300 out of 300 files found in 21 folders)"));
-    QCOMPARE(form->FileNameListLogic->rowCount(), 300);
-    QVERIFY2(!form->FileNameListLogic->inBulkUpdate(), "the table stayed in bulk-update mode");
-    QVERIFY2(form->FileNameList->updatesEnabled(), "the table does not draw");
-    QCOMPARE(*form->FileNameListLogic->focusedRow(), 0);
-    QCOMPARE(Items(form->ContainingTextBox), QStringList{"GEDC"});
-    QVERIFY(form->FindButton->isEnabled() && !form->StopButton->isEnabled());
+    QCOMPARE(Controls(*form).Results->rowCount(), 300);
+    QVERIFY2(!Controls(*form).Results->inBulkUpdate(), "the table stayed in bulk-update mode");
+    QVERIFY2(Controls(*form).FileNameList->updatesEnabled(), "the table does not draw");
+    QCOMPARE(*Controls(*form).Results->focusedRow(), 0);
+    QCOMPARE(Items(Controls(*form).ContainingTextBox), QStringList{"GEDC"});
+    QVERIFY(Controls(*form).FindButton->isEnabled() && !Controls(*form).StopButton->isEnabled());
 }
 
 void TestFindFileForm::enterStartsSearchEscapeStops() {
@@ -327,12 +340,14 @@ void TestFindFileForm::enterStartsSearchEscapeStops() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->LookInEdit->setEditText(tree.root());
-    QTest::keyClick(form->NameContainsDropdown->lineEdit(), Qt::Key_Escape); // no search: nothing
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    QTest::keyClick(Controls(*form).NameContainsDropdown->lineEdit(),
+                    Qt::Key_Escape); // no search: nothing
     QVERIFY(!form->searchRunning());
-    QTest::keyClick(form->NameContainsDropdown->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(Controls(*form).NameContainsDropdown->lineEdit(), Qt::Key_Return);
     QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("Search ended (1 file found in 1 folder)"));
+    QCOMPARE(Controls(*form).StatusBar1->text(),
+             QStringLiteral("Search ended (1 file found in 1 folder)"));
 }
 
 void TestFindFileForm::recentListsAtTenAndCaseChange() {
@@ -342,16 +357,16 @@ void TestFindFileForm::recentListsAtTenAndCaseChange() {
     fx.store("NameContains1", "smith");
     FixtureTree tree;
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(tree.root());
-    form->ContainingTextBox->setEditText(QStringLiteral("new"));
-    form->NameContainsDropdown->setEditText(QStringLiteral("SMITH"));
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("new"));
+    Controls(*form).NameContainsDropdown->setEditText(QStringLiteral("SMITH"));
+    Controls(*form).FindButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    const QStringList texts = Items(form->ContainingTextBox);
+    const QStringList texts = Items(Controls(*form).ContainingTextBox);
     QCOMPARE(texts.size(), 10);
     QCOMPARE(texts.first(), QStringLiteral("new"));
     QVERIFY(!texts.contains(QStringLiteral("text10")));
-    QCOMPARE(Items(form->NameContainsDropdown), QStringList{"SMITH"});
+    QCOMPARE(Items(Controls(*form).NameContainsDropdown), QStringList{"SMITH"});
 }
 
 void TestFindFileForm::clearKeepsEntries() {
@@ -359,36 +374,36 @@ void TestFindFileForm::clearKeepsEntries() {
     FixtureTree tree;
     tree.write("a.ged", Ged55());
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(tree.root());
-    form->ContainingTextBox->setEditText(QStringLiteral("HEAD"));
-    form->NameContainsDropdown->setEditText(QStringLiteral("a"));
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("HEAD"));
+    Controls(*form).NameContainsDropdown->setEditText(QStringLiteral("a"));
+    Controls(*form).FindButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    form->StatusBar1->setText(QStringLiteral("kept"));
-    form->ClearButton->click();
-    QVERIFY(form->ContainingTextBox->currentText().isEmpty());
-    QVERIFY(form->NameContainsDropdown->currentText().isEmpty());
-    QCOMPARE(Items(form->ContainingTextBox), QStringList{"HEAD"});
-    QCOMPARE(form->LookInEdit->currentText(), tree.root());
-    QCOMPARE(form->FileNameListLogic->rowCount(), 0);
-    QVERIFY(!form->ClearButton->isEnabled() && !form->OpenButton->isEnabled() &&
-            !form->OpenRightMenu->isEnabled());
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("kept"));
+    Controls(*form).StatusBar1->setText(QStringLiteral("kept"));
+    Controls(*form).ClearButton->click();
+    QVERIFY(Controls(*form).ContainingTextBox->currentText().isEmpty());
+    QVERIFY(Controls(*form).NameContainsDropdown->currentText().isEmpty());
+    QCOMPARE(Items(Controls(*form).ContainingTextBox), QStringList{"HEAD"});
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), tree.root());
+    QCOMPARE(Controls(*form).Results->rowCount(), 0);
+    QVERIFY(!Controls(*form).ClearButton->isEnabled() && !Controls(*form).OpenButton->isEnabled() &&
+            !Controls(*form).OpenRightMenu->isEnabled());
+    QCOMPARE(Controls(*form).StatusBar1->text(), QStringLiteral("kept"));
 }
 
 void TestFindFileForm::browse() {
     FormFixture fx;
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(QStringLiteral("/start"));
+    Controls(*form).LookInEdit->setEditText(QStringLiteral("/start"));
     fx.picker.answer = QStringLiteral("/chosen");
-    form->BrowseButton->click();
+    Controls(*form).BrowseButton->click();
     QCOMPARE(fx.picker.startedAt, QStringLiteral("/start"));
     QVERIFY(!fx.picker.browseButtonEnabledWhileOpen);
-    QCOMPARE(form->LookInEdit->currentText(), QStringLiteral("/chosen"));
-    QVERIFY(form->BrowseButton->isEnabled());
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), QStringLiteral("/chosen"));
+    QVERIFY(Controls(*form).BrowseButton->isEnabled());
     fx.picker.answer.reset(); // cancelled
-    form->BrowseButton->click();
-    QCOMPARE(form->LookInEdit->currentText(), QStringLiteral("/chosen"));
+    Controls(*form).BrowseButton->click();
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), QStringLiteral("/chosen"));
 }
 
 void TestFindFileForm::settingsRoundTripWithGaps() {
@@ -399,7 +414,7 @@ void TestFindFileForm::settingsRoundTripWithGaps() {
     fx.store("LookIn11", "/never/");
     {
         auto form = fx.makeForm();
-        QCOMPARE(Items(form->LookInEdit), (QStringList{"/a/", "/b/"}));
+        QCOMPARE(Items(Controls(*form).LookInEdit), (QStringList{"/a/", "/b/"}));
         form->close();
     }
     QCOMPARE(fx.stored("\\FindFiles", "LookIn4"), QStringLiteral("/d/"));
@@ -407,15 +422,15 @@ void TestFindFileForm::settingsRoundTripWithGaps() {
     FixtureTree tree;
     {
         auto form = fx.makeForm();
-        form->LookInEdit->setEditText(tree.root());
-        form->FindButton->click();
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
         form->close();
     }
     QCOMPARE(fx.stored("\\FindFiles", "LookIn1"), tree.root());
     QCOMPARE(fx.stored("\\FindFiles", "LookIn3"), QStringLiteral("/b/"));
     auto third = fx.makeForm();
-    QCOMPARE(Items(third->LookInEdit), (QStringList{tree.root(), "/a/", "/b/", "/d/"}));
+    QCOMPARE(Items(Controls(*third).LookInEdit), (QStringList{tree.root(), "/a/", "/b/", "/d/"}));
     // An empty LookIn value is skipped; "A, empty, B" loads as A, B.
     FormFixture gap;
     gap.store("LookIn1", "A");
@@ -423,11 +438,11 @@ void TestFindFileForm::settingsRoundTripWithGaps() {
     gap.store("LookIn3", "B");
     {
         auto form = gap.makeForm();
-        QCOMPARE(Items(form->LookInEdit), (QStringList{"A", "B"}));
+        QCOMPARE(Items(Controls(*form).LookInEdit), (QStringList{"A", "B"}));
         form->close();
     }
     QCOMPARE(gap.stored("\\FindFiles", "LookIn2"), QStringLiteral("B"));
-    QCOMPARE(Items(gap.makeForm()->LookInEdit), (QStringList{"A", "B", "B"}));
+    QCOMPARE(Items(Controls(*gap.makeForm()).LookInEdit), (QStringList{"A", "B", "B"}));
 }
 
 void TestFindFileForm::emptyContainingTextEntryKept() {
@@ -436,7 +451,7 @@ void TestFindFileForm::emptyContainingTextEntryKept() {
     fx.store("ContainingText2", "");
     {
         auto form = fx.makeForm();
-        QCOMPARE(Items(form->ContainingTextBox), (QStringList{"smith", ""}));
+        QCOMPARE(Items(Controls(*form).ContainingTextBox), (QStringList{"smith", ""}));
         form->close();
     }
     QVERIFY(fx.has("\\FindFiles", "ContainingText2"));
@@ -450,9 +465,9 @@ void TestFindFileForm::closingDuringLongSearch() {
     auto form = fx.makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->LookInEdit->setEditText(tree.root());
-    form->ContainingTextBox->setEditText(QStringLiteral("x"));
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("x"));
+    Controls(*form).FindButton->click();
     QVERIFY(form->searchRunning());
     // The program's event loop ends when its window is closed, search or no search.
     QTimer::singleShot(0, form.get(), [&form] { form->close(); });
@@ -487,12 +502,13 @@ void TestFindFileForm::settingsThatCannotBeWritten() {
     QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
     auto form = fx.makeForm();
-    QCOMPARE(form->StatusBar1->text(), text);
-    QCOMPARE(form->LookInEdit->currentText(), fx.documents);
-    form->LookInEdit->setEditText(tree.root());
-    form->FindButton->click();
+    QCOMPARE(Controls(*form).StatusBar1->text(), text);
+    QCOMPARE(Controls(*form).LookInEdit->currentText(), fx.documents);
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).FindButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(), QStringLiteral("Search ended (1 file found in 1 folder)"));
+    QCOMPARE(Controls(*form).StatusBar1->text(),
+             QStringLiteral("Search ended (1 file found in 1 folder)"));
     form->close();
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("not a folder"));
@@ -508,7 +524,7 @@ void TestFindFileForm::damagedSettingsFile() {
     file.write(damaged, sizeof damaged - 1);
     file.close();
     auto form = fx.makeForm();
-    QCOMPARE(Items(form->LookInEdit), QStringList{"/kept/"});
+    QCOMPARE(Items(Controls(*form).LookInEdit), QStringList{"/kept/"});
     form->close();
     QCOMPARE(fx.stored("\\FindFiles", "LookIn1"), QStringLiteral("/kept/"));
 }
@@ -551,11 +567,11 @@ void TestFindFileForm::settingsThatCannotBeRead() {
     FixtureTree tree;
     {
         auto form = fx.makeForm();
-        QCOMPARE(form->StatusBar1->text(), text);
-        QCOMPARE(form->LookInEdit->currentText(), fx.documents); // defaults
-        QCOMPARE(form->LookInEdit->count(), 0);
-        form->LookInEdit->setEditText(tree.root());
-        form->FindButton->click();
+        QCOMPARE(Controls(*form).StatusBar1->text(), text);
+        QCOMPARE(Controls(*form).LookInEdit->currentText(), fx.documents); // defaults
+        QCOMPARE(Controls(*form).LookInEdit->count(), 0);
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
         form->close();
     }
@@ -581,13 +597,13 @@ void TestFindFileForm::settingsSurviveFullDisk() {
     FixtureTree tree;
     {
         auto form = fx.makeForm();
-        QCOMPARE(form->StatusBar1->text(), full);
-        QCOMPARE(Items(form->LookInEdit), (QStringList{"/a/", "/b/"}));
-        form->LookInEdit->setEditText(tree.root());
-        form->NameContainsDropdown->setEditText("x");
-        form->FindButton->click();
+        QCOMPARE(Controls(*form).StatusBar1->text(), full);
+        QCOMPARE(Items(Controls(*form).LookInEdit), (QStringList{"/a/", "/b/"}));
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).NameContainsDropdown->setEditText("x");
+        Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
-        QCOMPARE(Items(form->LookInEdit).size(), 3);
+        QCOMPARE(Items(Controls(*form).LookInEdit).size(), 3);
         form->close();
     }
     QCOMPARE(Contents(path), settings);
@@ -596,9 +612,9 @@ void TestFindFileForm::settingsSurviveFullDisk() {
              QStringList{"Torvex-Quendal.ini"});
     QVERIFY(disk.free());
     auto next = fx.makeForm();
-    QCOMPARE(Items(next->LookInEdit), (QStringList{"/a/", "/b/"}));
-    QCOMPARE(Items(next->ContainingTextBox), QStringList{"smith"});
-    QCOMPARE(Items(next->NameContainsDropdown), QStringList{"tree"});
+    QCOMPARE(Items(Controls(*next).LookInEdit), (QStringList{"/a/", "/b/"}));
+    QCOMPARE(Items(Controls(*next).ContainingTextBox), QStringList{"smith"});
+    QCOMPARE(Items(Controls(*next).NameContainsDropdown), QStringList{"tree"});
 }
 
 void TestFindFileForm::closeWritesSettingsOnce() {
@@ -610,10 +626,10 @@ void TestFindFileForm::closeWritesSettingsOnce() {
     fx.medium = CreateIniSettingsMedium(fx.config.path(), calls);
     FixtureTree tree;
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(tree.root());
-    form->ContainingTextBox->setEditText("new text");
-    form->NameContainsDropdown->setEditText("new name");
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText("new text");
+    Controls(*form).NameContainsDropdown->setEditText("new name");
+    Controls(*form).FindButton->click();
     QVERIFY(WaitForSearchEnd(*form));
     const int renames = calls.count(FileCall::Rename);
     const int created = calls.count(FileCall::CreateExclusive);
@@ -638,8 +654,8 @@ void TestFindFileForm::closeKeepsWhatItDidNotLoad() {
     FixtureTree tree;
     {
         auto form = fx.makeForm();
-        form->LookInEdit->setEditText(tree.root());
-        form->FindButton->click();
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
         form->close();
     }
@@ -661,8 +677,8 @@ void TestFindFileForm::destroyingDuringLongSearch() {
     MakeTree(tree, 3000);
     for (int round = 0; round < 50; ++round) {
         auto form = fx.makeForm();
-        form->LookInEdit->setEditText(tree.root());
-        form->FindButton->click();
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).FindButton->click();
         QTest::qWait(round % 5);
         form.reset(); // the worker is stopped and waited for; no hand-over reaches a dead window
     }
@@ -681,9 +697,9 @@ void TestFindFileForm::closingDuringSearchFiftyTimes() {
         form->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(form, &QObject::destroyed, [&destroyed] { ++destroyed; });
         form->show();
-        form->LookInEdit->setEditText(tree.root());
-        form->ContainingTextBox->setEditText(QStringLiteral("TRLR"));
-        form->FindButton->click();
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).ContainingTextBox->setEditText(QStringLiteral("TRLR"));
+        Controls(*form).FindButton->click();
         QTest::qWait(round % 7);
         form->close();
         QTRY_COMPARE_WITH_TIMEOUT(destroyed, round + 1, 20000);
@@ -702,25 +718,25 @@ void TestFindFileForm::stopAtEveryStage() {
     FixtureTree tree;
     MakeTree(tree, 1500);
     auto form = fx.makeForm();
-    form->LookInEdit->setEditText(tree.root());
-    form->FindButton->click();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).FindButton->click();
     QTest::qWait(delayMs);
-    form->StopButton->click();
+    Controls(*form).StopButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    const QString line = form->StatusBar1->text();
+    const QString line = Controls(*form).StatusBar1->text();
     QVERIFY2(line.startsWith(QLatin1String("Search cancelled (")) ||
                  line.startsWith(QLatin1String("Search ended (")),
              qPrintable(line));
     if (line.startsWith(QLatin1String("Search ended")))
-        QCOMPARE(form->FileNameListLogic->rowCount(), 1500);
-    QVERIFY(!form->StopButton->isEnabled() && form->FindButton->isEnabled() &&
-            form->ClearButton->isEnabled());
-    QVERIFY(!form->FileNameListLogic->inBulkUpdate());
-    QVERIFY(form->FileNameList->updatesEnabled());
+        QCOMPARE(Controls(*form).Results->rowCount(), 1500);
+    QVERIFY(!Controls(*form).StopButton->isEnabled() && Controls(*form).FindButton->isEnabled() &&
+            Controls(*form).ClearButton->isEnabled());
+    QVERIFY(!Controls(*form).Results->inBulkUpdate());
+    QVERIFY(Controls(*form).FileNameList->updatesEnabled());
     // And a new search runs to its end afterwards.
-    form->FindButton->click();
+    Controls(*form).FindButton->click();
     QVERIFY(WaitForSearchEnd(*form));
-    QCOMPARE(form->StatusBar1->text(),
+    QCOMPARE(Controls(*form).StatusBar1->text(),
              QStringLiteral("Search ended (1500 files found in 21 folders)"));
 }
 
@@ -746,8 +762,8 @@ void TestFindFileForm::screenshots() {
         form->resize(900, 420);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->LookInEdit->setEditText(tree.root());
-        form->FindButton->click();
+        Controls(*form).LookInEdit->setEditText(tree.root());
+        Controls(*form).FindButton->click();
         QVERIFY(WaitForSearchEnd(*form));
         QTest::qWait(100);
         const QString name =

@@ -379,8 +379,8 @@ void TestDesktopShell::formHandsTheDesktopAbsoluteBytes() {
     row.Path = DecodeNativePath(folder);
     row.Name = DecodeNativePath(name);
     row.Type = QStringLiteral("GEDCOM 5.5");
-    form.FileNameListLogic->AddResultRow(row);
-    form.FileNameListLogic->focusRow(0);
+    Controls(form).Results->AddResultRow(row);
+    Controls(form).Results->focusRow(0);
     QSignalSpy answered(&form, &TFindFileForm::fileActionAnswered);
     if (command == QLatin1String("Open"))
         form.OpenButtonClick();

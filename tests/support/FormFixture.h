@@ -6,6 +6,7 @@
 #include "RecordingShell.h"
 #include "SettingsMedium.h"
 #include "TFindFileForm.h"
+#include "TFindFileFormProbe.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ public:
     std::optional<QString> pickFolder(QWidget* parent, const QString& start) override {
         startedAt = start;
         if (auto* f = qobject_cast<TFindFileForm*>(parent))
-            browseButtonEnabledWhileOpen = f->BrowseButton->isEnabled();
+            browseButtonEnabledWhileOpen = Controls(*f).BrowseButton->isEnabled();
         return answer;
     }
 };

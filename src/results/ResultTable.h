@@ -30,10 +30,10 @@ enum class SortMark { None, Ascend, Descend };
 
 // The result table without its widgets: rows, bulk-update mode, the focused row and its
 // notice, and sorting by a header click. Lives on the UI thread.
-class FileNameList : public QObject {
+class ResultTable : public QObject {
     Q_OBJECT
 public:
-    explicit FileNameList(QObject* parent = nullptr);
+    explicit ResultTable(QObject* parent = nullptr);
 
     FileNameListModel* model() { return &m_model; }
     QItemSelectionModel* selectionModel() { return &m_selection; }

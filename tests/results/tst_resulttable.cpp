@@ -1,5 +1,5 @@
-#include "FileNameList.h"
 #include "FixtureTree.h"
+#include "ResultTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -47,7 +47,7 @@ FoundFile File(const QString& name, const QString& path = QStringLiteral("/a/"),
     return f;
 }
 
-QStringList Names(FileNameList& list) {
+QStringList Names(ResultTable& list) {
     QStringList names;
     for (int r = 0; r < list.rowCount(); ++r)
         names << list.cellText(r, ResultColumn::Name);
@@ -55,7 +55,7 @@ QStringList Names(FileNameList& list) {
 }
 } // namespace
 
-class TestFileNameList : public QObject {
+class TestResultTable : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -92,23 +92,23 @@ private Q_SLOTS:
     void rowsOfAFolderShareItsText();
 
 private:
-    std::unique_ptr<FileNameList> m_list;
+    std::unique_ptr<ResultTable> m_list;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
-void TestFileNameList::init() {
-    m_list = std::make_unique<FileNameList>();
+void TestResultTable::init() {
+    m_list = std::make_unique<ResultTable>();
     m_tester = std::make_unique<QAbstractItemModelTester>(
         m_list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
-void TestFileNameList::cleanup() {
+void TestResultTable::cleanup() {
     m_tester.reset();
     m_list.reset();
     QLocale::setDefault(QLocale::c());
 }
 
-void TestFileNameList::numberTexts_data() {
+void TestResultTable::numberTexts_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -119,7 +119,7 @@ void TestFileNameList::numberTexts_data() {
     QTest::newRow("en fifteen digits") << "en_US" << 43831.123456789012 << "43831.1234567890";
 }
 
-void TestFileNameList::numberTexts() {
+void TestResultTable::numberTexts() {
     QFETCH(QString, locale);
     QFETCH(double, value);
     QFETCH(QString, text);
@@ -132,9 +132,9 @@ void TestFileNameList::numberTexts() {
     QCOMPARE(m_list->cellText(0, ResultColumn::LogFileDateRaw), text);
 }
 
-void TestFileNameList::bulkModeAnnouncesOnceAtZero() {
+void TestResultTable::bulkModeAnnouncesOnceAtZero() {
     QSignalSpy inserted(m_list->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy left(m_list.get(), &FileNameList::bulkUpdateLeft);
+    QSignalSpy left(m_list.get(), &ResultTable::bulkUpdateLeft);
     m_list->enterBulkUpdate();
     m_list->enterBulkUpdate();
     for (int i = 0; i < 5; ++i)
@@ -150,7 +150,7 @@ void TestFileNameList::bulkModeAnnouncesOnceAtZero() {
     QCOMPARE(left.count(), 1);
 }
 
-void TestFileNameList::compareRules_data() {
+void TestResultTable::compareRules_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>(
         "a"); // Name, Path, SizeRaw, DateRaw, LogRaw, Type, Program, Dest, Char, BOM
@@ -191,7 +191,7 @@ void TestFileNameList::compareRules_data() {
     QTest::newRow("all equal") << 8 << base << base << 0;
 }
 
-void TestFileNameList::compareRules() {
+void TestResultTable::compareRules() {
     QFETCH(int, column);
     QFETCH(QStringList, a);
     QFETCH(QStringList, b);
@@ -218,7 +218,7 @@ void TestFileNameList::compareRules() {
     QCOMPARE(m_list->FileNameListCompareItems(1, 0), -expected);
 }
 
-void TestFileNameList::headerClickMarks() {
+void TestResultTable::headerClickMarks() {
     const int path = ColumnIndex(ResultColumn::Path), size = ColumnIndex(ResultColumn::Size);
     QCOMPARE(m_list->sortColumn(), path);
     QCOMPARE(m_list->sortMark(path), SortMark::Ascend);
@@ -239,7 +239,7 @@ void TestFileNameList::headerClickMarks() {
     QCOMPARE(m_list->sortColumn(), size);
 }
 
-void TestFileNameList::descendingReversesTieBreaks() {
+void TestResultTable::descendingReversesTieBreaks() {
     m_list->AddResultRow(File("b", "/1/", 5));
     m_list->AddResultRow(File("a", "/2/", 5));
     m_list->AddResultRow(File("a", "/1/", 5));
@@ -253,7 +253,7 @@ void TestFileNameList::descendingReversesTieBreaks() {
     QCOMPARE(m_list->cellText(1, ResultColumn::Path), QStringLiteral("/2/"));
 }
 
-void TestFileNameList::afterSortVisibleRow_data() {
+void TestResultTable::afterSortVisibleRow_data() {
     QTest::addColumn<int>("focusedAfterSort");
     QTest::addColumn<int>("madeVisible");
     QTest::newRow("at 0") << 0 << 0;
@@ -262,7 +262,7 @@ void TestFileNameList::afterSortVisibleRow_data() {
     QTest::newRow("further down") << 30 << 28;
 }
 
-void TestFileNameList::afterSortVisibleRow() {
+void TestResultTable::afterSortVisibleRow() {
     QFETCH(int, focusedAfterSort);
     QFETCH(int, madeVisible);
     RecordingViewport viewport;
@@ -276,7 +276,7 @@ void TestFileNameList::afterSortVisibleRow() {
     QCOMPARE(viewport.scrolledTo, QList<int>{madeVisible});
 }
 
-void TestFileNameList::sortWithoutFocusScrollsNothing() {
+void TestResultTable::sortWithoutFocusScrollsNothing() {
     RecordingViewport viewport;
     viewport.firstOnScreen = 40;
     m_list->setViewport(&viewport);
@@ -285,12 +285,12 @@ void TestFileNameList::sortWithoutFocusScrollsNothing() {
     m_list->headerClick(ColumnIndex(ResultColumn::Name));
     QCOMPARE(Names(*m_list), (QStringList{"a", "b"}));
     QVERIFY(viewport.scrolledTo.isEmpty());
-    FileNameList empty;
+    ResultTable empty;
     empty.headerClick(ColumnIndex(ResultColumn::Type));
     QCOMPARE(empty.sortMark(ColumnIndex(ResultColumn::Type)), SortMark::Ascend);
 }
 
-void TestFileNameList::focusFollowsItsRowThroughSort() {
+void TestResultTable::focusFollowsItsRowThroughSort() {
     m_list->AddResultRow(File("c"));
     m_list->AddResultRow(File("a"));
     m_list->AddResultRow(File("b"));
@@ -299,7 +299,7 @@ void TestFileNameList::focusFollowsItsRowThroughSort() {
     QCOMPARE(m_list->cellText(*m_list->focusedRow(), ResultColumn::Name), QStringLiteral("c"));
 }
 
-void TestFileNameList::rowsAfterSortStandAtEnd() {
+void TestResultTable::rowsAfterSortStandAtEnd() {
     m_list->AddResultRow(File("b"));
     m_list->AddResultRow(File("a"));
     m_list->headerClick(ColumnIndex(ResultColumn::Name));
@@ -313,7 +313,7 @@ void TestFileNameList::rowsAfterSortStandAtEnd() {
     QCOMPARE(m_list->sortMark(ColumnIndex(ResultColumn::Name)), SortMark::Ascend);
 }
 
-void TestFileNameList::focusNoticeCoalesces() {
+void TestResultTable::focusNoticeCoalesces() {
     FixtureTree tree;
     tree.write("a.ged", "x");
     RecordingTarget target;
@@ -330,7 +330,7 @@ void TestFileNameList::focusNoticeCoalesces() {
     QVERIFY(target.open); // for the row reached last, whose file exists
 }
 
-void TestFileNameList::enableRule() {
+void TestResultTable::enableRule() {
     FixtureTree tree;
     tree.write("here.ged", "x");
     tree.mkdir("folder.ged");
@@ -360,14 +360,14 @@ void TestFileNameList::enableRule() {
     QCOMPARE(target.notices, before);
 }
 
-void TestFileNameList::doubleClickRunsOpen() {
+void TestResultTable::doubleClickRunsOpen() {
     RecordingTarget target;
     m_list->setFileActionsTarget(&target);
     m_list->FileNameListDblClick();
     QCOMPARE(target.opens, 1);
 }
 
-void TestFileNameList::setCellTextKeepsPlace() {
+void TestResultTable::setCellTextKeepsPlace() {
     m_list->AddResultRow(File("b"));
     m_list->AddResultRow(File("a"));
     m_list->headerClick(ColumnIndex(ResultColumn::LogFileDate));
@@ -375,14 +375,14 @@ void TestFileNameList::setCellTextKeepsPlace() {
     QCOMPARE(Names(*m_list), (QStringList{"a", "b"}));
 }
 
-void TestFileNameList::sortAgreesWithCompareItems_data() {
+void TestResultTable::sortAgreesWithCompareItems_data() {
     QTest::addColumn<int>("column");
     for (int c = 0; c < kResultColumnCount; ++c)
         if (!ResultColumnLayouts()[size_t(c)].raw)
             QTest::newRow(ResultColumnLayouts()[size_t(c)].caption) << c;
 }
 
-void TestFileNameList::sortAgreesWithCompareItems() {
+void TestResultTable::sortAgreesWithCompareItems() {
     // Many ties and near-ties: the sort's cached keys must order as the comparison does.
     QFETCH(int, column);
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
@@ -409,7 +409,7 @@ void TestFileNameList::sortAgreesWithCompareItems() {
     }
 }
 
-void TestFileNameList::sizesBeyondDoublePrecision() {
+void TestResultTable::sizesBeyondDoublePrecision() {
     // 2^53 and 2^53 + 1 are one number as doubles; the byte counts still differ.
     const qint64 big = qint64(1) << 53;
     m_list->AddResultRow(File("a", "/", big + 1));
@@ -420,13 +420,13 @@ void TestFileNameList::sizesBeyondDoublePrecision() {
     QCOMPARE(m_list->FileNameListCompareItems(0, 1), -1);
 }
 
-void TestFileNameList::datesAsTheirTextsReadBack_data() {
+void TestResultTable::datesAsTheirTextsReadBack_data() {
     QTest::addColumn<QString>("locale");
     QTest::newRow("English") << "en_US";
     QTest::newRow("German") << "de_DE";
 }
 
-void TestFileNameList::datesAsTheirTextsReadBack() {
+void TestResultTable::datesAsTheirTextsReadBack() {
     // Two values apart only past the fifteenth digit have one raw text, so they sort as equal
     // and the names decide, under either sort direction's tie-breaks.
     QFETCH(QString, locale);
@@ -447,7 +447,7 @@ void TestFileNameList::datesAsTheirTextsReadBack() {
     }
 }
 
-void TestFileNameList::numbersOutliveALocaleChange() {
+void TestResultTable::numbersOutliveALocaleChange() {
     // Rows made under German settings (decimal comma) sort by their dates under English ones;
     // read back from texts, "43831,5" means nothing to an English reader.
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
@@ -467,13 +467,13 @@ void TestFileNameList::numbersOutliveALocaleChange() {
     }
 }
 
-void TestFileNameList::typeRuleComparesLogTextsNaturally_data() {
+void TestResultTable::typeRuleComparesLogTextsNaturally_data() {
     QTest::addColumn<QString>("locale");
     QTest::newRow("English") << "en_US";
     QTest::newRow("German") << "de_DE";
 }
 
-void TestFileNameList::typeRuleComparesLogTextsNaturally() {
+void TestResultTable::typeRuleComparesLogTextsNaturally() {
     // Within one type the log dates compare as texts: 43000.5 before 43000.25 (5 before 25),
     // although as numbers it is the other way round; "0" comes first.
     QFETCH(QString, locale);
@@ -489,7 +489,7 @@ void TestFileNameList::typeRuleComparesLogTextsNaturally() {
     QCOMPARE(Names(*m_list), (QStringList{"c", "d", "a", "b"}));
 }
 
-void TestFileNameList::setLogDateMovesItsNumber_data() {
+void TestResultTable::setLogDateMovesItsNumber_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text"); // written into the raw log date cell of row "a"
     QTest::addColumn<QStringList>("byLogDate");
@@ -509,7 +509,7 @@ void TestFileNameList::setLogDateMovesItsNumber_data() {
         << "43000.5" << QStringList{"a", "b"} << QStringList{"b", "a"}; // "," before "."
 }
 
-void TestFileNameList::setLogDateMovesItsNumber() {
+void TestResultTable::setLogDateMovesItsNumber() {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(QStringList, byLogDate);
@@ -529,7 +529,7 @@ void TestFileNameList::setLogDateMovesItsNumber() {
     QCOMPARE(m_list->cellText(a, ResultColumn::LogFileDateRaw), text);
 }
 
-void TestFileNameList::cellsMadeFromNumbers_data() {
+void TestResultTable::cellsMadeFromNumbers_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("sizeText"); // as the search made it
     QTest::addColumn<QString>("shown");
@@ -542,7 +542,7 @@ void TestFileNameList::cellsMadeFromNumbers_data() {
     QTest::newRow("no text stays empty") << qint64(1025) << QString() << QString();
 }
 
-void TestFileNameList::cellsMadeFromNumbers() {
+void TestResultTable::cellsMadeFromNumbers() {
     QFETCH(qint64, bytes);
     QFETCH(QString, sizeText);
     QFETCH(QString, shown);
@@ -554,7 +554,7 @@ void TestFileNameList::cellsMadeFromNumbers() {
     QCOMPARE(m_list->cellText(0, ResultColumn::SizeRaw), QString::number(bytes));
 }
 
-void TestFileNameList::sharedTextsChangeOneRowOnly() {
+void TestResultTable::sharedTextsChangeOneRowOnly() {
     m_list->AddResultRow(File("a"));
     m_list->AddResultRow(File("b"));
     m_list->setCellText(0, ResultColumn::Type, QStringLiteral("GEDCOM 7.0"));
@@ -566,7 +566,7 @@ void TestFileNameList::sharedTextsChangeOneRowOnly() {
     QCOMPARE(Names(*m_list), (QStringList{"b", "a"})); // 5.5 before 7.0
 }
 
-void TestFileNameList::rowsOfAFolderShareItsText() {
+void TestResultTable::rowsOfAFolderShareItsText() {
     // Each row's folder and type texts are made apart, as a search makes them; the table keeps
     // one copy of each, also for rows of one folder that do not come together.
     for (const char* folder : {"/one/", "/two/", "/one/"}) {
@@ -579,5 +579,5 @@ void TestFileNameList::rowsOfAFolderShareItsText() {
                  qPrintable(QStringLiteral("column %1 is kept twice").arg(ColumnIndex(column))));
 }
 
-QTEST_GUILESS_MAIN(TestFileNameList)
-#include "tst_filenamelist.moc"
+QTEST_GUILESS_MAIN(TestResultTable)
+#include "tst_resulttable.moc"

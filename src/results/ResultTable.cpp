@@ -1,31 +1,31 @@
-#include "FileNameList.h"
+#include "ResultTable.h"
 
 #include "NativeFile.h"
 #include "SortKeys.h"
 
 #include <vector>
 
-FileNameList::FileNameList(QObject* parent) : QObject(parent), m_selection(&m_model) {
+ResultTable::ResultTable(QObject* parent) : QObject(parent), m_selection(&m_model) {
     m_marks[size_t(ColumnIndex(ResultColumn::Path))] = SortMark::Ascend; // shown, not applied
     m_focusNotice.setSingleShot(true);
     m_focusNotice.setInterval(kFocusNoticeDelayMs);
-    connect(&m_focusNotice, &QTimer::timeout, this, &FileNameList::FileNameListItemFocused);
+    connect(&m_focusNotice, &QTimer::timeout, this, &ResultTable::FileNameListItemFocused);
     // Every change of the focused row restarts the wait, so a held arrow key gives one notice.
     connect(&m_selection, &QItemSelectionModel::currentRowChanged, this,
             [this] { m_focusNotice.start(); });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { m_focusNotice.start(); });
 }
 
-void FileNameList::clearRows() {
+void ResultTable::clearRows() {
     m_model.clearRows();
 }
 
-void FileNameList::enterBulkUpdate() {
+void ResultTable::enterBulkUpdate() {
     if (m_bulkCount++ == 0)
         Q_EMIT bulkUpdateEntered();
 }
 
-void FileNameList::leaveBulkUpdate() {
+void ResultTable::leaveBulkUpdate() {
     if (m_bulkCount == 0)
         return;
     if (--m_bulkCount == 0) {
@@ -34,11 +34,11 @@ void FileNameList::leaveBulkUpdate() {
     }
 }
 
-void FileNameList::AddResultRow(const FoundFile& file) {
+void ResultTable::AddResultRow(const FoundFile& file) {
     m_model.appendRow(RowFromFoundFile(file), m_bulkCount == 0);
 }
 
-void FileNameList::AddResultRows(std::vector<FileNameListModel::Row>&& rows) {
+void ResultTable::AddResultRows(std::vector<FileNameListModel::Row>&& rows) {
     for (FileNameListModel::Row& row : rows)
         m_model.appendRow(std::move(row), false);
     rows.clear();
@@ -46,7 +46,7 @@ void FileNameList::AddResultRows(std::vector<FileNameListModel::Row>&& rows) {
         m_model.announcePendingRows();
 }
 
-void FileNameList::focusRow(std::optional<int> row) {
+void ResultTable::focusRow(std::optional<int> row) {
     if (!row || *row < 0 || *row >= rowCount()) {
         m_selection.clear();
         return;
@@ -56,30 +56,30 @@ void FileNameList::focusRow(std::optional<int> row) {
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-std::optional<int> FileNameList::focusedRow() const {
+std::optional<int> ResultTable::focusedRow() const {
     const QModelIndex current = m_selection.currentIndex();
     if (!current.isValid())
         return std::nullopt;
     return current.row();
 }
 
-void FileNameList::setCellText(int row, ResultColumn column, const QString& text) {
+void ResultTable::setCellText(int row, ResultColumn column, const QString& text) {
     m_model.setCellText(row, column, text);
 }
 
-std::optional<int> FileNameList::rowAt(int position) const {
+std::optional<int> ResultTable::rowAt(int position) const {
     if (position < 0 || position >= rowCount())
         return std::nullopt;
     return position;
 }
 
-void FileNameList::makeVisible(int row) {
+void ResultTable::makeVisible(int row) {
     if (inBulkUpdate() || !m_viewport || m_viewport->isRowOnScreen(row))
         return;
     m_viewport->scrollRowToTop(row);
 }
 
-void FileNameList::FileNameListItemFocused() {
+void ResultTable::FileNameListItemFocused() {
     const std::optional<int> row = focusedRow();
     if (!row || !m_target)
         return;
@@ -89,16 +89,16 @@ void FileNameList::FileNameListItemFocused() {
     m_target->setFileActionsEnabled(open, open, logFile);
 }
 
-void FileNameList::FileNameListDblClick() {
+void ResultTable::FileNameListDblClick() {
     if (m_target)
         m_target->runOpen();
 }
 
-int FileNameList::FileNameListCompareItems(int item1, int item2) const {
+int ResultTable::FileNameListCompareItems(int item1, int item2) const {
     return RowOrder(m_model, m_sortColumn).compare(item1, item2);
 }
 
-void FileNameList::headerClick(int column) {
+void ResultTable::headerClick(int column) {
     if (column < 0 || column >= kResultColumnCount || ResultColumnLayouts()[size_t(column)].raw)
         return;
     const SortMark mark =
@@ -115,7 +115,7 @@ void FileNameList::headerClick(int column) {
     leaveBulkUpdate();
 }
 
-void FileNameList::FileNameListSortEnd() {
+void ResultTable::FileNameListSortEnd() {
     const std::optional<int> focused = focusedRow();
     if (!focused)
         return;
