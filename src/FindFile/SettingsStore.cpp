@@ -54,7 +54,9 @@ bool SettingsStore::saveLists(const RecentLists& lists,
     SaveList(*this, QStringLiteral("LookIn"), lists.lookIn);
     SaveList(*this, QStringLiteral("ContainingText"), lists.containingText);
     SaveList(*this, QStringLiteral("NameContains"), lists.nameContains);
-    if (decodeAsDetected)
+    // Off is the default: a store that never held the choice is left without it.
+    QString stored;
+    if (decodeAsDetected && (*decodeAsDetected || readText(kFindFiles, kDecodeAsDetected, stored)))
         writeText(kFindFiles, kDecodeAsDetected,
                   *decodeAsDetected ? QStringLiteral("1") : QStringLiteral("0"));
     return m_medium.endBatch();

@@ -31,8 +31,8 @@ public:
     // Numbers 1 to 10 up to the first gap; an empty LookIn value is skipped.
     RecentLists loadLists() const;
     // Writes every entry as prefix + (position + 1), all in one write of the store; higher
-    // numbers are left as they are. With decodeAsDetected, its value goes in the same write.
-    // False when the store was not written.
+    // numbers are left as they are. With decodeAsDetected, its value goes in the same write,
+    // unless it is off and the store never held it. False when the store was not written.
     bool saveLists(const RecentLists& lists,
                    const std::optional<bool>& decodeAsDetected = std::nullopt);
     // The "Decode as detected" choice: "DecodeAsDetected" under "\FindFiles", "1" for on; a
