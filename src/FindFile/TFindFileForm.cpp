@@ -1,5 +1,7 @@
 #include "TFindFileForm.h"
 
+#include "AbsolutePath.h"
+#include "FileDetailsPane.h"
 #include "FolderWalk.h"
 #include "LookInCheck.h"
 #include "ProgramVersion.h"
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,6 +113,9 @@ void TFindFileForm::buildControls() {
     Results->setFileActionsTarget(this);
     FileNameList = new FileNameListView(Results, this);
     FileNameList->setTabKeyNavigation(false); // Tab leaves the table, as in any list
+    ResultsSplitter = new QSplitter(Qt::Horizontal, this);
+    DetailsPane = new FileDetailsPane(ResultsSplitter);
+    DetailsPane->hide(); // until asked for
 
     buildFileBand();
     StatusBar1 = new QLabel(this);
@@ -189,6 +195,13 @@ void TFindFileForm::buildContextMenu() {
     OpenRightMenu = MouseRightMenu->addAction(QStringLiteral("&Open"));
     ViewRightMenu = MouseRightMenu->addAction(QStringLiteral("&View"));
     LogFileRightMenu = MouseRightMenu->addAction(QStringLiteral("&Log File"));
+    DetailsRightMenu = MouseRightMenu->addAction(QStringLiteral("&Details"));
+    DetailsRightMenu->setCheckable(true);
+    // Alt+Enter, the desktop's Properties key, from anywhere in the window.
+    DetailsRightMenu->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    DetailsRightMenu->setShortcutContext(Qt::WindowShortcut);
+    addAction(DetailsRightMenu);
     N1 = MouseRightMenu->addSeparator();
     HelpRightMenu = MouseRightMenu->addAction(QStringLiteral("&Help"));
     HelpRightMenu->setShortcut(QKeySequence(Qt::Key_F1));
@@ -209,6 +222,7 @@ void TFindFileForm::connectHandlers() {
     connect(OpenRightMenu, &QAction::triggered, this, &TFindFileForm::OpenRightMenuClick);
     connect(ViewRightMenu, &QAction::triggered, this, &TFindFileForm::ViewRightMenuClick);
     connect(LogFileRightMenu, &QAction::triggered, this, &TFindFileForm::LogFileRightMenuClick);
+    connect(DetailsRightMenu, &QAction::triggered, this, &TFindFileForm::DetailsRightMenuClick);
     connect(HelpRightMenu, &QAction::triggered, this, &TFindFileForm::HelpRightMenuClick);
 }
 
@@ -302,7 +316,11 @@ void TFindFileForm::layOut() {
     window->setContentsMargins(QMargins());
     window->setSpacing(0);
     window->addWidget(Panel1);
-    window->addWidget(FileNameList, kStretch);
+    ResultsSplitter->addWidget(FileNameList);
+    ResultsSplitter->addWidget(DetailsPane);
+    ResultsSplitter->setStretchFactor(0, kStretch);
+    ResultsSplitter->setChildrenCollapsible(false);
+    window->addWidget(ResultsSplitter, kStretch);
     window->addWidget(Panel2);
     window->addWidget(StatusBar1);
     // The status line holds one line of text even while it is empty.
@@ -395,6 +413,27 @@ void TFindFileForm::setFileActionStates(bool open, bool view, bool logFile) {
 
 void TFindFileForm::setFileActionsEnabled(bool open, bool view, bool logFile) {
     setFileActionStates(open, view, logFile);
+    showFocusedRowDetails(); // the focus notice: another row, or none
+}
+
+void TFindFileForm::DetailsRightMenuClick() {
+    const bool show = !DetailsPane->isVisible();
+    DetailsPane->setVisible(show);
+    DetailsRightMenu->setChecked(show);
+    if (show)
+        showFocusedRowDetails();
+    else
+        DetailsPane->showNothing();
+}
+
+void TFindFileForm::showFocusedRowDetails() {
+    if (!DetailsPane->isVisibleTo(this))
+        return;
+    const QString full = focusedFullName();
+    if (full.isEmpty())
+        DetailsPane->showNothing();
+    else if (AbsolutePath(full) != DetailsPane->path())
+        DetailsPane->showDetailsFor(AbsolutePath(full));
 }
 
 void TFindFileForm::FindButtonClick() {

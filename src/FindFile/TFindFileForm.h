@@ -26,6 +26,8 @@
 
 class TThread1;
 class TFindFileFormProbe;
+class FileDetailsPane;
+class QSplitter;
 
 // What the window needs of the desktop; tests put their own in.
 struct FormServices {
@@ -60,6 +62,8 @@ public:
     void OpenRightMenuClick() { OpenButtonClick(); }
     void ViewRightMenuClick() { ViewButtonClick(); }
     void LogFileRightMenuClick() { LogFileButtonClick(); }
+    // Shows or hides the details pane (also Alt+Enter).
+    void DetailsRightMenuClick();
     void FileNameListDblClick() { OpenButtonClick(); }
     void TrialURLLabelClick();
     void TrialURLLabelMouseEnter();
@@ -144,6 +148,8 @@ private:
     void disableFileActions();
 
     void setFileActionStates(bool open, bool view, bool logFile);
+    // The details pane, while shown, asks about the focused row's file.
+    void showFocusedRowDetails();
     void completionNoticeHandled();
     void searchBulkReentered();
     QString programFolder() const;
@@ -184,6 +190,8 @@ private:
     QPushButton* HelpButton;
     ResultTable* Results;
     FileNameListView* FileNameList;
+    QSplitter* ResultsSplitter; // the table, and the details pane beside it
+    FileDetailsPane* DetailsPane;
     QPushButton* OpenButton;
     QPushButton* ViewButton;
     QPushButton* LogFileButton;
@@ -194,6 +202,7 @@ private:
     QAction* OpenRightMenu;
     QAction* ViewRightMenu;
     QAction* LogFileRightMenu;
+    QAction* DetailsRightMenu;
     QAction* N1;
     QAction* HelpRightMenu;
 

@@ -100,7 +100,8 @@ void TestFindFileForm::startWithoutCompanion() {
     QVERIFY(Controls(*form).InWhatGroup->isHidden());
     QVERIFY(!Controls(*form).TryTorvexLabel->isHidden());
     QVERIFY(!Controls(*form).TrialURLLabel->isHidden());
-    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 4);
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(),
+             5); // Open, View, Details, separator, Help
     QVERIFY(!Controls(*form).MouseRightMenu->actions().contains(Controls(*form).LogFileRightMenu));
     QVERIFY(Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
     QCOMPARE(Controls(*form).LookInEdit->currentText(), fx.documents);
@@ -130,7 +131,7 @@ void TestFindFileForm::startWithCompanion() {
     QVERIFY(!Controls(*form).InWhatGroup->isHidden());
     QVERIFY(Controls(*form).TryTorvexLabel->isHidden() &&
             Controls(*form).TrialURLLabel->isHidden());
-    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 5);
+    QCOMPARE(Controls(*form).MouseRightMenu->actions().size(), 6); // with Log File
     QVERIFY(!Controls(*form).FileNameList->isColumnHidden(int(ResultColumn::LogFileDate)));
 }
 

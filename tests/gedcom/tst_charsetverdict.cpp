@@ -98,8 +98,8 @@ void TestCharsetVerdict::verdict_data() {
         QTest::addRow("nothing over %s", qPrintable(QString(detectedEncodingKey(detected))))
             << std::optional<QString>() << detected << false << std::optional<QString>();
 
-    // The texts of the issue, character for character.
-    QTest::newRow("issue's example")
+    // The texts as users see them, character for character.
+    QTest::newRow("ANSEL over UTF-8 with a mark")
         << std::optional<QString>(QStringLiteral("ANSEL")) << DetectedEncoding::Utf8Bom << true
         << std::optional<QString>(QStringLiteral("Declared ANSEL, but the bytes are UTF-8."));
     QTest::newRow("stray byte") << std::optional<QString>(QStringLiteral("X"))

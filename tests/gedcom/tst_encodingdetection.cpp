@@ -86,7 +86,7 @@ void TestEncodingDetection::detect_data() {
                 "0\0 \0H\0E\0A\0D\0\r\0\n",
                 16),
         true, E::Utf16Be, true);
-    row("utf-16le letters beyond Latin-1", bytesOf("0\0 \0\xFC\0-N\x2DN\r\0\n\0", 16), true,
+    row("utf-16le letters beyond Latin-1", bytesOf("0\0 \0\xFC\0-N\x2DN\r\0\n\0", 14), true,
         E::Utf16Le, false);
     row("utf-16be odd length",
         bytesOf("\0"

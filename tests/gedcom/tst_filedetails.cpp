@@ -14,6 +14,7 @@ private Q_SLOTS:
     void details();
     void headerLinesAsText();
     void longHeaderKeepsItsFirstLines();
+    void wholeFileIsRead();
     void readFromAFile();
     void missingFileRaises();
 };
@@ -266,7 +267,7 @@ void TestFileDetails::headerLinesAsText() {
 }
 
 void TestFileDetails::longHeaderKeepsItsFirstLines() {
-    QByteArray bytes = "0 HEAD\n";
+    QByteArray bytes = "0 HEAD\n1 NOTE " + QByteArray(10000, 'n') + '\n';
     for (int i = 0; i < 3000; ++i)
         bytes += "1 NOTE line " + QByteArray::number(i) + '\n';
     bytes += "0 @I1@ INDI\n0 TRLR\n";
@@ -274,9 +275,27 @@ void TestFileDetails::longHeaderKeepsItsFirstLines() {
     const FileDetails d = AnalyzeFileDetails(source, QString());
     QCOMPARE(d.headerLines.size(), kMaxHeaderLines);
     QVERIFY2(d.headerCut, "the header is reported as cut");
-    QCOMPARE(d.headerLines.last(), QStringLiteral("1 NOTE line 998"));
+    QCOMPARE(d.headerLines.value(1).size(), kMaxKeptLineUnits); // a long line is cut
+    QCOMPARE(d.headerLines.last(), QStringLiteral("1 NOTE line 997"));
     QVERIFY2(d.endsWithTrailer, "the rest of the file is still read");
     QCOMPARE(d.records.first().second, qint64(1));
+}
+
+// The encoding, the counts and the trailer come from the whole file, far past any window.
+void TestFileDetails::wholeFileIsRead() {
+    QByteArray bytes = "0 HEAD\r\n1 CHAR ANSEL\r\n";
+    const QByteArray record = "0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n";
+    while (bytes.size() < 3 * 1024 * 1024)
+        bytes += record;
+    const qint64 individuals = (bytes.size() - 22) / record.size();
+    bytes += "0 @I2@ INDI\r\n1 NAME J\xC3\xB6rg\r\n0 TRLR\r\n";
+    MemoryByteSource source(bytes);
+    const FileDetails d = AnalyzeFileDetails(source, QString());
+    QCOMPARE(QString(detectedEncodingKey(d.detectedEncoding)), QStringLiteral("utf-8"));
+    QCOMPARE(optionalText(d.verdict),
+             QStringLiteral("\"Declared ANSEL, but the bytes are UTF-8.\""));
+    QCOMPARE(d.records.first().second, individuals + 1);
+    QVERIFY2(d.endsWithTrailer, "trailer");
 }
 
 void TestFileDetails::readFromAFile() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDetailsPane.h"
 #include "TFindFileForm.h"
 
 // The tests' view of the window's controls, which the window keeps to itself. A probe is a
@@ -22,6 +23,7 @@ public:
           TrialURLLabel(form.TrialURLLabel), StatusBar1(form.StatusBar1),
           MouseRightMenu(form.MouseRightMenu), OpenRightMenu(form.OpenRightMenu),
           ViewRightMenu(form.ViewRightMenu), LogFileRightMenu(form.LogFileRightMenu),
+          DetailsRightMenu(form.DetailsRightMenu), DetailsPane(form.DetailsPane),
           CompanionInstalled(form.CompanionInstalled) {}
 
     QComboBox* const TypeDropdown;
@@ -56,6 +58,8 @@ public:
     QAction* const OpenRightMenu;
     QAction* const ViewRightMenu;
     QAction* const LogFileRightMenu;
+    QAction* const DetailsRightMenu;
+    FileDetailsPane* const DetailsPane;
     const bool CompanionInstalled;
 };
 
