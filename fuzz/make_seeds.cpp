@@ -1,5 +1,6 @@
 // Writes the fuzzers' first inputs from the test fixtures.
 #include "HeaderFixtures.h"
+#include "ZipFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,12 +29,21 @@ int main(int argc, char** argv) {
         Write(root + "/fuzz_header_window", n, QByteArray(1, char(n % 5)) + f.bytes.left(4096));
         Write(root + "/fuzz_gedcom_line", n, AsUtf16(f.bytes.left(2048)));
         Write(root + "/fuzz_whole_text_decoding", n, f.bytes);
+        Write(root + "/fuzz_ansel_decoding", n, f.bytes.left(2048));
         Write(root + "/fuzz_content_search", n,
               QByteArray("\x12\x05\x83", 3) + "SMITH" + f.bytes.left(512));
     }
     Write(root + "/fuzz_settings_parser", 1,
           "[FindFiles]\nLookIn1=\"/home/anna/Family/\"\nContainingText1=\"a \\\"b\\\" "
           "\\u0001\"\n[Location]\nPath=\"/opt/q/\"\n");
+    // GEDZIP archives, made with libzip as the tests make them.
+    const QString zip = root + QStringLiteral("/fuzz_gedzip_archive");
+    QDir().mkpath(zip);
+    int z = 0;
+    for (ZipKind kind : {ZipKind::Stored, ZipKind::Deflated, ZipKind::Encrypted, ZipKind::NoGedcom,
+                         ZipKind::Truncated, ZipKind::CorruptData})
+        WriteGedzip(QStringLiteral("%1/seed%2").arg(zip).arg(++z), kind,
+                    "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n0 TRLR\r\n");
     Write(root + "/fuzz_settings_parser", 2, "[FindFiles\nLookIn1=plain\n; comment\n# other\n=x\n");
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "ByteSource.h"
 #include "FileErrors.h"
+#include "GedzipArchive.h"
+#include "GedzipDetails.h"
 #include "SequentialFile.h"
 
 #include <limits>
@@ -27,6 +29,8 @@ private:
 
 FileDetailsWorker::Analyzer FileDetailsWorker::fileAnalyzer() {
     return [](const QString& path, const std::function<bool()>& superseded) {
+        if (IsGedzipName(path))
+            return AnalyzeGedzipDetails(path, superseded);
         SequentialFile file(path, std::numeric_limits<qint64>::max());
         SupersedableSource source(file, superseded);
         return AnalyzeFileDetails(source, path);

@@ -5,6 +5,7 @@
 namespace {
 const QString kFindFiles = QStringLiteral("\\FindFiles");
 const QString kLocation = QStringLiteral("\\Location");
+const QString kDecodeAsDetected = QStringLiteral("DecodeAsDetected");
 // The window's placement: the program's own addition, under its own subkey.
 const QString kWindow = QStringLiteral("\\MainWindow");
 
@@ -71,7 +72,8 @@ std::optional<WindowPlacement> SettingsStore::loadWindowPlacement() const {
     return placement;
 }
 
-bool SettingsStore::saveOnClose(const RecentLists& lists, const WindowPlacement& placement) {
+bool SettingsStore::saveOnClose(const RecentLists& lists, const WindowPlacement& placement,
+                                const std::optional<bool>& decodeAsDetected) {
     // One write: a close cut short leaves either the old settings or the new ones, never a mix.
     m_medium.beginBatch();
     SaveList(*this, QStringLiteral("LookIn"), lists.lookIn);
@@ -83,7 +85,17 @@ bool SettingsStore::saveOnClose(const RecentLists& lists, const WindowPlacement&
         writeText(kWindow, QStringLiteral("Left"), QString::number(placement.position->x()));
         writeText(kWindow, QStringLiteral("Top"), QString::number(placement.position->y()));
     }
+    // Off is the default: a store that never held the choice is left without it.
+    QString stored;
+    if (decodeAsDetected && (*decodeAsDetected || readText(kFindFiles, kDecodeAsDetected, stored)))
+        writeText(kFindFiles, kDecodeAsDetected,
+                  *decodeAsDetected ? QStringLiteral("1") : QStringLiteral("0"));
     return m_medium.endBatch();
+}
+
+bool SettingsStore::loadDecodeAsDetected() const {
+    QString text;
+    return readText(kFindFiles, kDecodeAsDetected, text) && text == QLatin1String("1");
 }
 
 bool SettingsStore::recordProgramFolder(const QString& folderWithSeparator) {

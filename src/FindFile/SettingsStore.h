@@ -43,10 +43,14 @@ public:
     // without a position comes back without one.
     std::optional<WindowPlacement> loadWindowPlacement() const;
     // The lists and the window's placement, in one write of the store: every list entry as
-    // prefix + (position + 1), higher numbers left as they are. False when the store was not
-    // written.
-    bool saveOnClose(const RecentLists& lists, const WindowPlacement& placement);
-
+    // prefix + (position + 1), higher numbers left as they are. With decodeAsDetected, its
+    // value goes in the same write, unless it is off and the store never held it. False when
+    // the store was not written.
+    bool saveOnClose(const RecentLists& lists, const WindowPlacement& placement,
+                     const std::optional<bool>& decodeAsDetected = std::nullopt);
+    // The "Decode as detected" choice: "DecodeAsDetected" under "\FindFiles", "1" for on; a
+    // missing value, or any other text, is off.
+    bool loadDecodeAsDetected() const;
     // Writes "Path" under "\Location" only when it is not there yet. False when that failed.
     bool recordProgramFolder(const QString& folderWithSeparator);
 

@@ -40,6 +40,7 @@ const char* const kTypeEntries[] = {
     "Torvex Organize Files (*.tvx)",
     "Torvex & GEDCOM Files (*.tvx,*.ged)",
     "All Files except *.tvx and *.ged",
+    "GEDZIP Files (*.gdz)",
 };
 
 QComboBox* EditableDropdown(QWidget* parent) {
@@ -189,6 +190,10 @@ void TFindFileForm::buildCriteriaBand() {
     Label2 = CaptionFor(QStringLiteral("Files &Contain:"), ContainingTextBox, Panel3);
     MatchCaseCheck = new QCheckBox(QStringLiteral("&Match case"), Panel3);
     WholeWordCheck = new QCheckBox(QStringLiteral("&Whole word"), Panel3);
+    DecodeAsDetectedCheck = new QCheckBox(QStringLiteral("D&ecode as detected"), Panel3);
+    DecodeAsDetectedCheck->setToolTip(
+        QStringLiteral("Read each file as its bytes are (UTF-8 or UTF-16 without a mark, ANSEL, "
+                       "Windows-1252) and compare accented letters however they are written"));
     InWhatGroup = new QGroupBox(QStringLiteral("&In What"), Panel3);
     const char* choices[] = {"&Data Files", "&Log Files", "&All Files"};
     for (int i = 0; i < 3; ++i)
@@ -287,12 +292,26 @@ void TFindFileForm::connectHandlers() {
 
 void TFindFileForm::setTabOrderByReading() {
     // Left to right, top to bottom: the criteria, the table and its buttons, then the commands.
-    QWidget* const order[] = {
-        TypeDropdown,     NameContainsDropdown, LookInEdit,       IncludeSubfoldersCheck,
-        BrowseButton,     ContainingTextBox,    MatchCaseCheck,   WholeWordCheck,
-        InWhatChoices[0], InWhatChoices[1],     InWhatChoices[2], FileNameList,
-        OpenButton,       ViewButton,           LogFileButton,    FindButton,
-        StopButton,       ClearButton,          HelpButton};
+    QWidget* const order[] = {TypeDropdown,
+                              NameContainsDropdown,
+                              LookInEdit,
+                              IncludeSubfoldersCheck,
+                              BrowseButton,
+                              ContainingTextBox,
+                              MatchCaseCheck,
+                              WholeWordCheck,
+                              DecodeAsDetectedCheck,
+                              InWhatChoices[0],
+                              InWhatChoices[1],
+                              InWhatChoices[2],
+                              FileNameList,
+                              OpenButton,
+                              ViewButton,
+                              LogFileButton,
+                              FindButton,
+                              StopButton,
+                              ClearButton,
+                              HelpButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -311,6 +330,7 @@ void TFindFileForm::layOut() {
     auto* caseChecks = new QVBoxLayout;
     caseChecks->addWidget(MatchCaseCheck);
     caseChecks->addWidget(WholeWordCheck);
+    caseChecks->addWidget(DecodeAsDetectedCheck);
     auto* contentOptions = new QHBoxLayout;
     contentOptions->addLayout(caseChecks);
     contentOptions->addWidget(InWhatGroup);
@@ -422,6 +442,7 @@ void TFindFileForm::loadRecentLists() {
     SetItems(LookInEdit, lists.lookIn, LookInEdit->currentText());
     SetItems(ContainingTextBox, lists.containingText, QString());
     SetItems(NameContainsDropdown, lists.nameContains, QString());
+    DecodeAsDetectedCheck->setChecked(m_settings->loadDecodeAsDetected());
 }
 
 void TFindFileForm::recordProgramFolder() {
@@ -554,6 +575,7 @@ void TFindFileForm::FindButtonClick() {
     criteria.ContainingText = ContainingTextBox->currentText();
     criteria.MatchCase = MatchCaseCheck->isChecked();
     criteria.WholeWord = WholeWordCheck->isChecked();
+    criteria.DecodeAsDetected = DecodeAsDetectedCheck->isChecked();
     criteria.InWhat = InWhatChoices[2]->isChecked()   ? InWhatChoice::AllFiles
                       : InWhatChoices[1]->isChecked() ? InWhatChoice::LogFiles
                                                       : InWhatChoice::DataFiles;
@@ -696,7 +718,8 @@ void TFindFileForm::FormClose() {
     lists.containingText = Items(ContainingTextBox);
     lists.nameContains = Items(NameContainsDropdown);
     // The user was told at start-up when the store could not be read; a failed write is new.
-    if (!m_settings->saveOnClose(lists, currentPlacement()) && m_settings->readProblem().isEmpty())
+    if (!m_settings->saveOnClose(lists, currentPlacement(), DecodeAsDetectedCheck->isChecked()) &&
+        m_settings->readProblem().isEmpty())
         qWarning("%s", qUtf8Printable(SettingsNotSavedText(m_settings->writeProblem())));
 }
 

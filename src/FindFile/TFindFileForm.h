@@ -194,6 +194,9 @@ private:
     QComboBox* ContainingTextBox;
     QCheckBox* MatchCaseCheck;
     QCheckBox* WholeWordCheck;
+    // Off: a file is read by its byte-order mark alone. On: as its bytes are detected, compared
+    // in normalization form C. Remembered in the settings store.
+    QCheckBox* DecodeAsDetectedCheck;
     QGroupBox* InWhatGroup;
     QRadioButton* InWhatChoices[3];
     QPushButton* FindButton;

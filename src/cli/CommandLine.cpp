@@ -9,11 +9,19 @@ namespace {
 const QString kDefaultType = QStringLiteral("GEDCOM Files (*.ged)");
 
 // The options that shape a folder search; --header takes none of them.
-const QStringList kSearchOptions = {
-    QStringLiteral("type"),          QStringLiteral("name"),       QStringLiteral("contains"),
-    QStringLiteral("match-case"),    QStringLiteral("whole-word"), QStringLiteral("in"),
-    QStringLiteral("no-subfolders"), QStringLiteral("tsv"),        QStringLiteral("csv"),
-    QStringLiteral("json"),          QStringLiteral("print0"),     QStringLiteral("io")};
+const QStringList kSearchOptions = {QStringLiteral("type"),
+                                    QStringLiteral("name"),
+                                    QStringLiteral("contains"),
+                                    QStringLiteral("match-case"),
+                                    QStringLiteral("whole-word"),
+                                    QStringLiteral("in"),
+                                    QStringLiteral("no-subfolders"),
+                                    QStringLiteral("tsv"),
+                                    QStringLiteral("csv"),
+                                    QStringLiteral("json"),
+                                    QStringLiteral("print0"),
+                                    QStringLiteral("io"),
+                                    QStringLiteral("decode-as-detected")};
 
 void AddOptions(QCommandLineParser& parser) {
     const QString text = QStringLiteral("TEXT");
@@ -23,6 +31,7 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("contains"), {}, text},
         {QStringLiteral("match-case"), {}},
         {QStringLiteral("whole-word"), {}},
+        {QStringLiteral("decode-as-detected"), {}},
         {QStringLiteral("in"), {}, QStringLiteral("WHERE")},
         {QStringLiteral("no-subfolders"), {}},
         {QStringLiteral("tsv"), {}},
@@ -71,6 +80,7 @@ std::optional<ScanOptions> SearchFrom(const QCommandLineParser& parser, QString&
     c.ContainingText = parser.value(QStringLiteral("contains"));
     c.MatchCase = parser.isSet(QStringLiteral("match-case"));
     c.WholeWord = parser.isSet(QStringLiteral("whole-word"));
+    c.DecodeAsDetected = parser.isSet(QStringLiteral("decode-as-detected"));
     c.IncludeSubfolders = !parser.isSet(QStringLiteral("no-subfolders"));
     if (parser.isSet(QStringLiteral("in"))) {
         const QString where = parser.value(QStringLiteral("in"));
@@ -177,11 +187,16 @@ QString UsageText() {
         "accepted file, in found order, with the fields Name, Path, Size, SizeRaw, DateModified,\n"
         "DateModifiedRaw, LogFileDate, LogFileDateRaw, Type, Program, Dest, Char and BOM.\n"
         "\n"
-        "  --type TEXT       file type, as in the window (default \"GEDCOM Files (*.ged)\")\n"
+        "  --type TEXT       file type, as in the window (default \"GEDCOM Files (*.ged)\";\n"
+        "                    \"GEDZIP Files (*.gdz)\" for GEDZIP archives)\n"
         "  --name TEXT       only files whose name contains TEXT (letter case ignored)\n"
         "  --contains TEXT   only files that contain TEXT\n"
         "  --match-case      --contains compares letter case\n"
         "  --whole-word      --contains matches whole words only\n"
+        "  --decode-as-detected\n"
+        "                    --contains reads each file as its bytes are (UTF-8 or UTF-16\n"
+        "                    without a mark, ANSEL, else Windows-1252) rather than by its\n"
+        "                    mark alone, and compares in Unicode normalization form C\n"
         "  --in data|log|all where --contains looks: the file, its .log file, or both\n"
         "                    (default data)\n"
         "  --no-subfolders   search FOLDER only\n"

@@ -3,6 +3,8 @@
 #include "ExitStatus.h"
 #include "FileDetails.h"
 #include "FileErrors.h"
+#include "GedzipArchive.h"
+#include "GedzipDetails.h"
 #include "NativePath.h"
 #include "TextEscaping.h"
 
@@ -77,7 +79,8 @@ int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err) 
     int status = ExitStatus::Completed;
     for (const QString& path : files) {
         try {
-            out.write(DetailsJsonLine(AnalyzeFileDetails(path)));
+            out.write(DetailsJsonLine(IsGedzipName(path) ? AnalyzeGedzipDetails(path)
+                                                         : AnalyzeFileDetails(path)));
         } catch (const FileAccessError& error) {
             out.flush();
             err << "quendal-scan: cannot read " << path << ": " << error.reason() << '\n';

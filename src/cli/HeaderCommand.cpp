@@ -2,6 +2,7 @@
 
 #include "ExitStatus.h"
 #include "FileErrors.h"
+#include "GedzipHeader.h"
 #include "HeaderAnalyzer.h"
 #include "TextEscaping.h"
 
@@ -10,7 +11,13 @@ int RunHeaderCommand(const QStringList& files, CliStream& out, CliStream& err) {
     const bool terminal = out.isTerminal();
     for (const QString& path : files) {
         try {
-            const HeaderInfo info = AnalyzeGedcomHeader(path);
+            HeaderInfo info;
+            if (IsGedzipName(path)) {
+                GedzipArchive archive = OpenGedzip(path);
+                info = AnalyzeGedzipHeader(archive);
+            } else {
+                info = AnalyzeGedcomHeader(path);
+            }
             const QStringList fields = {path,         info.Type, info.BOM,
                                         info.Program, info.Dest, info.Char};
             QString line;

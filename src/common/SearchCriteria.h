@@ -14,4 +14,7 @@ struct SearchCriteria {
     bool MatchCase = false;
     bool WholeWord = false;
     InWhatChoice InWhat = InWhatChoice::DataFiles;
+    // Decode each file as its bytes are detected and compare in normalization form C; off, a
+    // file is decoded by its byte-order mark alone.
+    bool DecodeAsDetected = false;
 };

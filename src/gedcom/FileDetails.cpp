@@ -1,5 +1,6 @@
 #include "FileDetails.h"
 
+#include "AnselDecoding.h"
 #include "ByteSource.h"
 #include "CharsetVerdict.h"
 #include "GedcomLine.h"
@@ -67,7 +68,9 @@ QStringList decodeHeaderBytes(const QList<QByteArray>& lines, DetectedEncoding e
     QStringList texts;
     texts.reserve(lines.size());
     for (const QByteArray& bytes : lines)
-        texts << (utf8 ? DecodeUtf8Lenient(bytes) : DecodeWindows1252(bytes));
+        texts << (utf8                                  ? DecodeUtf8Lenient(bytes)
+                  : encoding == DetectedEncoding::Ansel ? DecodeAnsel(bytes)
+                                                        : DecodeWindows1252(bytes));
     return texts;
 }
 

@@ -1,7 +1,9 @@
 #include "ContentMatch.h"
 
 #include "AnsiSearch.h"
+#include "DecodedContent.h"
 #include "FileErrors.h"
+#include "GedzipArchive.h"
 #include "NativeFile.h"
 #include "NativePath.h"
 #include "SequentialFile.h"
@@ -92,14 +94,30 @@ bool IsTorvexLogText(QStringView text) {
 namespace {
 // Whether name's text, decoded as ReadWholeText decodes it, holds needle; read in pieces only
 // as far as needed.
-bool FileContains(const DirectoryListing& folder, const QString& name, const QString& needle,
-                  TextSearchOptions options, bool mustBeTorvexLog, qint64 pieceBytes) {
-    SequentialFile file = folder.openSequential(name, kWholeTextReadLimit);
+bool SourceContains(ByteSource& source, const QString& needle, TextSearchOptions options,
+                    bool mustBeTorvexLog, bool decodeAsDetected, qint64 pieceBytes) {
+    const QStringView prefix = mustBeTorvexLog ? QStringView(TorvexLogMark()) : QStringView();
+    if (decodeAsDetected)
+        return DecodedContains(source, kWholeTextReadLimit, needle, options, prefix);
     StreamSearchSettings settings;
     settings.pieceBytes = pieceBytes;
-    if (mustBeTorvexLog)
-        settings.requiredPrefix = TorvexLogMark();
-    return StreamContains(file, needle, options, settings);
+    settings.requiredPrefix = prefix;
+    return StreamContains(source, needle, options, settings);
+}
+
+bool FileContains(const DirectoryListing& folder, const QString& name, const QString& needle,
+                  TextSearchOptions options, bool mustBeTorvexLog, bool decodeAsDetected,
+                  qint64 pieceBytes) {
+    if (!mustBeTorvexLog && IsGedzipName(name)) {
+        // An archive's text is its gedcom.ged, under the same limit; one that cannot be read
+        // has no text to match.
+        GedzipArchive archive = OpenGedzip(folder, name);
+        const std::unique_ptr<ByteSource> gedcom = archive.openGedcom(kWholeTextReadLimit);
+        return gedcom &&
+               SourceContains(*gedcom, needle, options, false, decodeAsDetected, pieceBytes);
+    }
+    SequentialFile file = folder.openSequential(name, kWholeTextReadLimit);
+    return SourceContains(file, needle, options, mustBeTorvexLog, decodeAsDetected, pieceBytes);
 }
 
 // Whether name's text begins with the mark of a companion log file. The mark decides within
@@ -142,8 +160,8 @@ bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
         const QString log = name + QStringLiteral(".log");
         if (folder.facts(log).isFile) {
             try {
-                matched =
-                    FileContains(folder, log, criteria.ContainingText, options, true, pieceBytes);
+                matched = FileContains(folder, log, criteria.ContainingText, options, true,
+                                       criteria.DecodeAsDetected, pieceBytes);
             } catch (const FileAccessError& error) {
                 if (error.systemError() != ENOENT)
                     throw;
@@ -153,7 +171,8 @@ bool ContentTest(const SearchCriteria& criteria, const DirectoryListing& folder,
     }
     if (!matched &&
         (criteria.InWhat == InWhatChoice::DataFiles || criteria.InWhat == InWhatChoice::AllFiles))
-        matched = FileContains(folder, name, criteria.ContainingText, options, false, pieceBytes);
+        matched = FileContains(folder, name, criteria.ContainingText, options, false,
+                               criteria.DecodeAsDetected, pieceBytes);
     return matched;
 }
 

@@ -4,6 +4,7 @@
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "FileErrors.h"
+#include "GedzipHeader.h"
 #include "HeaderAnalyzer.h"
 #include "NativeFile.h"
 #include "SizeText.h"
@@ -19,6 +20,7 @@
 namespace {
 const QString kGed = QStringLiteral(".GED");
 const QString kTvx = QStringLiteral(".TVX");
+const QString kGdz = QStringLiteral(".GDZ");
 
 bool BeginsAsOrganizeFile(const QString& text) {
     static const QString plain = QStringLiteral("; This is a Torvex ");
@@ -217,6 +219,7 @@ bool FolderWalk::passesNameFilters(const FolderEntries& entries, std::size_t i,
             dot == std::string_view::npos ? std::string_view() : name.substr(dot);
         ext = EqualsUpperAscii(extBytes, ".GED")   ? Extension::Ged
               : EqualsUpperAscii(extBytes, ".TVX") ? Extension::Tvx
+              : EqualsUpperAscii(extBytes, ".GDZ") ? Extension::Gdz
                                                    : Extension::Other;
     } else {
         const QString name = entries.nameText(i);
@@ -225,6 +228,7 @@ bool FolderWalk::passesNameFilters(const FolderEntries& entries, std::size_t i,
         const QString upperExt = UpperCodeUnits(ExtensionOf(name));
         ext = upperExt == kGed   ? Extension::Ged
               : upperExt == kTvx ? Extension::Tvx
+              : upperExt == kGdz ? Extension::Gdz
                                  : Extension::Other;
     }
     return !((m_masks.excludeGed && ext == Extension::Ged) ||
@@ -300,9 +304,16 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         const QByteArrayView window(start.bytes.data(), start.got);
         const bool dotGed = ext == Extension::Ged;
         HeaderInfo info;
-        if (!WindowHoldsNoHeader(window, dotGed))
-            info = AnalyzeGedcomHeaderWindow(window, dotGed ? kGed : QString());
         QString name;
+        if (ext == Extension::Gdz) {
+            // An archive is classified by the GEDCOM file inside; it is a candidate whatever
+            // that holds, so a damaged one is listed rather than silently passed over.
+            name = entries.nameText(i);
+            GedzipArchive archive = OpenGedzip(listing, name);
+            info = AnalyzeGedzipHeader(archive);
+        } else if (!WindowHoldsNoHeader(window, dotGed)) {
+            info = AnalyzeGedcomHeaderWindow(window, dotGed ? kGed : QString());
+        }
         if (info.Type == NothingFoundType() && ext == Extension::Tvx) {
             name = entries.nameText(i);
             // A window that holds the whole file (as large as its status said) is its whole

@@ -41,7 +41,7 @@ public:
     void progressReport();
 
 private:
-    enum class Extension { Ged, Tvx, Other };
+    enum class Extension { Ged, Tvx, Gdz, Other };
     struct PassEntry {
         std::uint32_t index; // in the folder's entries
         bool opened;         // passed the name and extension filters

@@ -59,6 +59,11 @@ private Q_SLOTS:
     void lookInThatCannotBeSearched_data();
     void lookInThatCannotBeSearched();
     void searchOverTree();
+    void decodeAsDetectedRemembered_data();
+    void decodeAsDetectedRemembered();
+    void decodeAsDetectedOffAddsNothing();
+    void decodeAsDetectedSearches_data();
+    void decodeAsDetectedSearches();
     void stopDuringSearch();
     void workerNeverWaitsForTheWindow();
     void enterStartsSearchEscapeStops();
@@ -88,7 +93,8 @@ void TestFindFileForm::startWithoutCompanion() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Quendal 1.0.1"));
     QVERIFY(!Controls(*form).CompanionInstalled);
     QCOMPARE(Items(Controls(*form).TypeDropdown),
-             (QStringList{"GEDCOM Files (*.ged)", "All Files (*.*)", "All Files except *.ged"}));
+             (QStringList{"GEDCOM Files (*.ged)", "All Files (*.*)", "All Files except *.ged",
+                          "GEDZIP Files (*.gdz)"}));
     QCOMPARE(Controls(*form).TypeDropdown->currentText(), QStringLiteral("GEDCOM Files (*.ged)"));
     QVERIFY(Controls(*form).LogFileButton->isHidden());
     QVERIFY(Controls(*form).InWhatGroup->isHidden());
@@ -119,7 +125,8 @@ void TestFindFileForm::startWithCompanion() {
     fx.installCompanion();
     auto form = fx.makeForm();
     QVERIFY(Controls(*form).CompanionInstalled);
-    QCOMPARE(Controls(*form).TypeDropdown->count(), 6);
+    QCOMPARE(Controls(*form).TypeDropdown->count(), 7);
+    QCOMPARE(Controls(*form).TypeDropdown->itemText(6), QStringLiteral("GEDZIP Files (*.gdz)"));
     QVERIFY(!Controls(*form).LogFileButton->isHidden());
     QVERIFY(!Controls(*form).InWhatGroup->isHidden());
     QVERIFY(Controls(*form).TryTorvexLabel->isHidden() &&
@@ -244,6 +251,68 @@ void TestFindFileForm::lookInThatCannotBeSearched() {
     QVERIFY2(Controls(*form).FindButton->isEnabled() && !Controls(*form).StopButton->isEnabled(),
              "Find and Stop");
     QVERIFY2(Controls(*form).BrowseButton->isEnabled(), "Browse");
+}
+
+void TestFindFileForm::decodeAsDetectedRemembered_data() {
+    QTest::addColumn<QString>("stored"); // "<none>": no value in the store
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("nothing stored: off") << "<none>" << false;
+    QTest::newRow("1: on") << "1" << true;
+    QTest::newRow("0: off") << "0" << false;
+    QTest::newRow("another text: off") << "yes" << false;
+}
+
+void TestFindFileForm::decodeAsDetectedRemembered() {
+    QFETCH(QString, stored);
+    QFETCH(bool, checked);
+    FormFixture fx;
+    if (stored != QLatin1String("<none>"))
+        fx.store(QStringLiteral("DecodeAsDetected"), stored);
+    fx.store(QStringLiteral("SomeLaterKey"), QStringLiteral("kept"));
+    {
+        auto form = fx.makeForm();
+        QCOMPARE(Controls(*form).DecodeAsDetectedCheck->isChecked(), checked);
+        Controls(*form).DecodeAsDetectedCheck->setChecked(!checked);
+        form->close();
+    }
+    QCOMPARE(fx.stored("\\FindFiles", "DecodeAsDetected"),
+             checked ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(fx.stored("\\FindFiles", "SomeLaterKey"), QStringLiteral("kept"));
+    auto again = fx.makeForm();
+    QCOMPARE(Controls(*again).DecodeAsDetectedCheck->isChecked(), !checked);
+}
+
+void TestFindFileForm::decodeAsDetectedOffAddsNothing() {
+    FormFixture fx;
+    {
+        auto form = fx.makeForm();
+        form->close();
+    }
+    QVERIFY2(!fx.has("\\FindFiles", "DecodeAsDetected"), "the default was written");
+}
+
+void TestFindFileForm::decodeAsDetectedSearches_data() {
+    QTest::addColumn<bool>("decode");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("off: by the mark alone") << false << 0;
+    QTest::newRow("on: as detected") << true << 1;
+}
+
+void TestFindFileForm::decodeAsDetectedSearches() {
+    QFETCH(bool, decode);
+    QFETCH(int, rows);
+    FormFixture fx;
+    FixtureTree tree;
+    tree.write("mueller.ged", QStringLiteral("0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n"
+                                             "1 NAME Anna /M\u00FCller/\r\n0 TRLR\r\n")
+                                  .toUtf8());
+    auto form = fx.makeForm();
+    Controls(*form).LookInEdit->setEditText(tree.root());
+    Controls(*form).ContainingTextBox->setEditText(QStringLiteral("M\u00FCller"));
+    Controls(*form).DecodeAsDetectedCheck->setChecked(decode);
+    Controls(*form).FindButton->click();
+    QVERIFY(WaitForSearchEnd(*form));
+    QCOMPARE(Controls(*form).Results->rowCount(), rows);
 }
 
 void TestFindFileForm::searchOverTree() {

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void usageHasExitTable();
+    void decodeAsDetected_data();
+    void decodeAsDetected();
     void ioChoice_data();
     void ioChoice();
 };
@@ -124,6 +126,8 @@ void TestCommandLine::badUsage_data() {
     QTest::newRow("header with io") << QStringList{"--header", "--io", "uring", "a.ged"} << "--io";
     QTest::newRow("header with a search option")
         << QStringList{"--header", "--json", "a.ged"} << "--json";
+    QTest::newRow("header with decoding")
+        << QStringList{"--header", "--decode-as-detected", "a.ged"} << "--decode-as-detected";
     QTest::newRow("details without files") << QStringList{"--details"} << "--details";
     QTest::newRow("details with a search option")
         << QStringList{"--details", "--contains", "x", "a.ged"} << "--contains";
@@ -146,6 +150,22 @@ void TestCommandLine::usageHasExitTable() {
     for (const char* row : {"  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  129 ", "-0, --print0",
                             "-h, --help", "SIGTERM", "SIGHUP"})
         QVERIFY2(usage.contains(QLatin1String(row)), row);
+}
+
+void TestCommandLine::decodeAsDetected_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("decode");
+    QTest::newRow("off by default") << QStringList{"--contains", "x", "/a"} << false;
+    QTest::newRow("on") << QStringList{"--decode-as-detected", "--contains", "x", "/a"} << true;
+}
+
+void TestCommandLine::decodeAsDetected() {
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<CommandLine> line = ParseCommandLine(args, error);
+    QVERIFY2(line.has_value(), qPrintable(error));
+    QTEST(line->scan.criteria.DecodeAsDetected, "decode");
+    QVERIFY2(UsageText().contains(QStringLiteral("--decode-as-detected")), "not in the help");
 }
 
 void TestCommandLine::ioChoice_data() {

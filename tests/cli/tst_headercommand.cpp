@@ -4,6 +4,7 @@
 #include "NativePath.h"
 #include "RawNames.h"
 #include "TextEscaping.h"
+#include "ZipFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ class TestHeaderCommand : public QObject {
 private Q_SLOTS:
     void markLessUtf16File();
     void unopenableFileReportedAndOthersPrinted();
+    void gedzipArchives();
     void valuesEscapedAsTsv_data();
     void valuesEscapedAsTsv();
     void writeErrorFails();
@@ -47,6 +49,19 @@ void TestHeaderCommand::unopenableFileReportedAndOthersPrinted() {
     QCOMPARE(out.text(), good + "\tGEDCOM 2.1\t---\tXY\t---\t---\n");
     QVERIFY2(err.text().contains(missing), qPrintable(err.text()));
     QCOMPARE(err.text().count(QLatin1Char('\n')), 1);
+}
+
+void TestHeaderCommand::gedzipArchives() {
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("family.GDZ"));
+    WriteGedzip(sound, ZipKind::Deflated, "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n0 TRLR\r\n");
+    const QString cut = dir.filePath(QStringLiteral("cut.gdz"));
+    WriteGedzip(cut, ZipKind::Truncated, "0 HEAD\r\n0 TRLR\r\n");
+    CapturedOutput out, err;
+    QCOMPARE(RunHeaderCommand({sound, cut}, out.stream(), err.stream()), 0);
+    QCOMPARE(out.text(), sound + "\tGEDZIP GEDCOM 7.0\t---\t---\t---\t---\n" + cut +
+                             "\tGEDZIP (damaged)\t---\t---\t---\t---\n");
+    QVERIFY2(err.text().isEmpty(), qPrintable(err.text()));
 }
 
 void TestHeaderCommand::valuesEscapedAsTsv_data() {

@@ -252,9 +252,17 @@ void TestFileDetails::headerLinesAsText() {
     QCOMPARE(d.path, QStringLiteral("a.ged"));
     QVERIFY2(!d.archive, "a plain file has no archive");
 
-    const QByteArray eightBit = "0 HEAD\r\n1 SOUR J\xF6rg\r\n0 TRLR\r\n";
+    // 0xD6 is no ANSEL byte: the bytes are 8-bit, shown as Windows-1252. (0xF6 before a letter
+    // would be ANSEL-shaped, and shown as ANSEL.)
+    const QByteArray eightBit = "0 HEAD\r\n1 SOUR \xD6rjan\r\n0 TRLR\r\n";
     MemoryByteSource eightBitSource(eightBit);
     QCOMPARE(AnalyzeFileDetails(eightBitSource, QString()).headerLines.value(1),
+             QStringLiteral("1 SOUR \u00D6rjan"));
+
+    // ANSEL's leading mark is moved behind its letter and composed.
+    const QByteArray ansel = "0 HEAD\r\n1 SOUR J\xE8org\r\n1 CHAR ANSEL\r\n0 TRLR\r\n";
+    MemoryByteSource anselSource(ansel);
+    QCOMPARE(AnalyzeFileDetails(anselSource, QString()).headerLines.value(1),
              QStringLiteral("1 SOUR J\u00F6rg"));
 }
 

@@ -6,6 +6,7 @@
 #include "FixtureTree.h"
 #include "RecordingSink.h"
 #include "SearchRun.h"
+#include "ZipFixtures.h"
 
 #include <QDirIterator>
 #include <QTest>
@@ -35,6 +36,11 @@ void MakeTree(const FixtureTree& tree) {
     tree.write("notes.txt", "0 HEAD\r\n1 CHAR ANSI\r\n0 TRLR\r\n");
     tree.write("empty.ged", "");
     tree.write("sub/deeper/jones.ged", Header("FTM"));
+    WriteGedzip(tree.path("archive.gdz"), ZipKind::Deflated, Header("Gramps"));
+    WriteGedzip(tree.path("many/stored.gdz"), ZipKind::Stored, Header("Legacy"));
+    WriteGedzip(tree.path("many/locked.GDZ"), ZipKind::Encrypted, Header("PAF"));
+    WriteGedzip(tree.path("sub/cut.gdz"), ZipKind::Truncated, Header("PAF"));
+    WriteGedzip(tree.path("sub/bare.gdz"), ZipKind::NoGedcom, Header("PAF"));
     tree.write("sub/gone1.ged", Header("A"));
     tree.write("sub/gone2.ged", Header("B"));
     tree.write("sub/becomes-folder.ged", Header("C"));
@@ -155,6 +161,8 @@ void TestIoBackEnds::sameRunEveryWay_data() {
         {"non-ASCII name filter", "GEDCOM Files (*.ged)", "\u00c9", "", 0},
         {"containing text", "All Files (*.*)", "", "legacy", 0},
         {"except ged", "All Files except *.ged", "", "", 0},
+        {"archives", "GEDZIP Files (*.gdz)", "", "", 0},
+        {"inside archives", "GEDZIP Files (*.gdz)", "", "legacy", 0},
         {"stop after the first file", "All Files (*.*)", "", "", 1},
         {"stop after 5", "All Files (*.*)", "", "", 5},
         {"stop inside a read-ahead", "All Files (*.*)", "", "", 37},

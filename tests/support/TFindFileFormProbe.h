@@ -12,7 +12,7 @@ public:
           LookInEdit(form.LookInEdit), IncludeSubfoldersCheck(form.IncludeSubfoldersCheck),
           BrowseButton(form.BrowseButton), Animate1(form.Animate1),
           ContainingTextBox(form.ContainingTextBox), MatchCaseCheck(form.MatchCaseCheck),
-          WholeWordCheck(form.WholeWordCheck),
+          WholeWordCheck(form.WholeWordCheck), DecodeAsDetectedCheck(form.DecodeAsDetectedCheck),
           InWhatGroup(form.InWhatGroup), InWhatChoices{form.InWhatChoices[0], form.InWhatChoices[1],
                                                        form.InWhatChoices[2]},
           Label1(form.Label1), Label5(form.Label5), Label3(form.Label3), Label2(form.Label2),
@@ -36,6 +36,7 @@ public:
     QComboBox* const ContainingTextBox;
     QCheckBox* const MatchCaseCheck;
     QCheckBox* const WholeWordCheck;
+    QCheckBox* const DecodeAsDetectedCheck;
     QGroupBox* const InWhatGroup;
     QRadioButton* const InWhatChoices[3];
     QLabel* const Label1;

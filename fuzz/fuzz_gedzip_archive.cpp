@@ -1,0 +1,34 @@
+// Any bytes handed to libzip as a .gdz archive: a Type always comes out, the media entries and
+// gedcom.ged read without a crash, and no read of gedcom.ged goes past the limit it was given.
+#include "FileErrors.h"
+#include "GedzipArchive.h"
+#include "GedzipHeader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int fd = ::memfd_create("fuzz.gdz", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, data, size) != ssize_t(size) || ::lseek(fd, 0, SEEK_SET) != 0)
+        std::abort();
+    GedzipArchive archive(fd, QStringLiteral("fuzz.gdz"));
+    const HeaderInfo info = AnalyzeGedzipHeader(archive);
+    if (!info.Type.startsWith(QLatin1String("GEDZIP")))
+        std::abort();
+    (void)archive.mediaEntries();
+    constexpr qint64 kLimit = 1 << 20;
+    if (const std::unique_ptr<ByteSource> gedcom = archive.openGedcom(kLimit)) {
+        char buffer[4096];
+        qint64 total = 0;
+        try {
+            for (qint64 got; (got = gedcom->read(buffer, sizeof buffer)) > 0;)
+                total += got;
+        } catch (const FileAccessError&) {
+        }
+        if (total > kLimit)
+            std::abort();
+    }
+    return 0;
+}
