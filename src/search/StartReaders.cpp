@@ -40,7 +40,7 @@ std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
     if (wanted == IoBackEnd::Auto || wanted == IoBackEnd::Uring)
         if (auto uring = MakeUringStartReader())
             return uring;
-    return std::make_unique<ThreadStartReader>();
+    return MakeThreadStartReader();
 #endif
 }
 

@@ -9,19 +9,20 @@
 #include <unistd.h>
 
 namespace {
-// Reads the starts of up to kBatch files in two rounds through one ring: all opens, then (after
-// a status query of each open file) every read with its close hard-linked behind it (a plain link
-// would cancel the close after every short read, that is after every file smaller than the window).
-// Two ring calls and one status call per file instead of four calls per file, and the device sees
-// the whole batch at once.
-class UringStartReader : public StartReader {
+// Reads the starts of a run of up to kBatch files in two rounds through its own ring: all opens,
+// then (after a status query of each open file) every read with its close hard-linked behind it
+// (a plain link would cancel the close after every short read, that is after every file smaller
+// than the window). Two ring calls and one status call per file instead of four calls per file,
+// and the device sees the whole run at once. The ring's own statx is not used: the kernel hands
+// every ring statx to a worker thread, which costs more than the call.
+class UringRunReader : public StartRunReader {
 public:
     static constexpr unsigned kBatch = 32;
 
-    UringStartReader() = default;
-    UringStartReader(const UringStartReader&) = delete;
-    UringStartReader& operator=(const UringStartReader&) = delete;
-    ~UringStartReader() override {
+    UringRunReader() = default;
+    UringRunReader(const UringRunReader&) = delete;
+    UringRunReader& operator=(const UringRunReader&) = delete;
+    ~UringRunReader() override {
         if (m_ready)
             io_uring_queue_exit(&m_ring);
     }
@@ -31,27 +32,14 @@ public:
         return m_ready;
     }
 
-    void begin(const DirectoryListing& listing, const FolderEntries& entries,
-               std::vector<std::uint32_t> files) override {
-        m_folder = listing.nativeHandle();
+    void read(int folder, const FolderEntries& entries, const std::uint32_t* files,
+              std::size_t count, StartRead* out) override {
+        m_folder = folder;
         m_entries = &entries;
-        m_files = std::move(files);
-        m_batchStart = 0;
-        m_batchCount = 0;
+        m_files = files;
+        m_slots = out;
+        readBatch(unsigned(count));
     }
-
-    const StartRead& take(std::size_t k) override {
-        if (k < m_batchStart || k >= m_batchStart + m_batchCount)
-            readBatch(k, std::min<std::size_t>(kBatch, m_files.size() - k));
-        return m_slots[k - m_batchStart];
-    }
-
-    void end() override {
-        m_files.clear();
-        m_batchCount = 0;
-    }
-
-    IoBackEnd backEnd() const override { return IoBackEnd::Uring; }
 
 private:
     enum Op : std::uint64_t { Open = 1, Read = 3, Close = 4 };
@@ -84,22 +72,19 @@ private:
     }
 
     // The whole batch read one file after the other, when the ring has failed.
-    void readBatchOneByOne(std::size_t start, unsigned n, const std::array<int, kBatch>& fds) {
+    void readOneByOne(unsigned n, const std::array<int, kBatch>& fds) {
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0)
                 ::close(fds[j]);
-            ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
+            ReadStartAt(m_folder, m_entries->nativeName(m_files[j]), m_slots[j]);
         }
     }
 
-    void readBatch(std::size_t start, std::size_t count) {
-        m_batchStart = start;
-        m_batchCount = count;
-        const unsigned n = unsigned(count);
+    void readBatch(unsigned n) {
         std::array<int, kBatch> fds;
         fds.fill(-1);
         if (m_broken)
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
         for (unsigned j = 0; j < n; ++j) {
             StartRead& r = m_slots[j];
             r.openError = 0;
@@ -107,7 +92,7 @@ private:
             r.size = r.lastWriteMs = r.got = 0;
             fds[j] = -1;
             io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
-            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[start + j]),
+            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[j]),
                                  StartReadOpenFlags(), 0);
             io_uring_sqe_set_data64(sqe, Tag(Open, j));
         }
@@ -121,7 +106,7 @@ private:
                 m_slots[j].openError = -res;
         });
         if (!opened)
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
 
         // The status straight from the descriptor: the ring hands every statx to a kernel
         // worker thread, which costs more than the call itself.
@@ -161,13 +146,13 @@ private:
             for (unsigned j = 0; j < n; ++j)
                 if (closed[j])
                     fds[j] = -1;
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
         }
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0 && !closed[j])
                 ::close(fds[j]); // the ring did not close it
             if (fallback[j])
-                ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
+                ReadStartAt(m_folder, m_entries->nativeName(m_files[j]), m_slots[j]);
         }
     }
 
@@ -176,19 +161,27 @@ private:
     bool m_broken = false; // a ring call failed: the rest is read one by one
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
-    std::vector<std::uint32_t> m_files;
-    std::size_t m_batchStart = 0;
-    std::size_t m_batchCount = 0;
-    std::array<StartRead, kBatch> m_slots;
+    const std::uint32_t* m_files = nullptr;
+    StartRead* m_slots = nullptr;
 };
 
 } // namespace
 
 std::unique_ptr<StartReader> MakeUringStartReader() {
-    auto reader = std::make_unique<UringStartReader>();
-    if (!reader->open())
-        return nullptr; // the thread pool takes over
-    return reader;
+    // Warm, one worker and its ring keep ahead of the walk on a second processor, the kernel
+    // doing the cached opens and reads inline; cold, the walk waits and the other rings join,
+    // up to 64 files in flight. A run of 16 is short enough that the walk soon has a folder's
+    // first files, and long enough that each ring call carries many files.
+    constexpr std::size_t kWorkers = 4, kEager = 1, kRun = 16, kAhead = 8;
+    std::vector<std::unique_ptr<StartRunReader>> readers;
+    for (std::size_t w = 0; w < kWorkers; ++w) {
+        auto reader = std::make_unique<UringRunReader>();
+        if (!reader->open())
+            return nullptr; // the thread pool takes over
+        readers.push_back(std::move(reader));
+    }
+    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kAhead,
+                                                  IoBackEnd::Uring);
 }
 #elif !defined(Q_OS_WIN)
 std::unique_ptr<StartReader> MakeUringStartReader() {

@@ -1,0 +1,128 @@
+#include "StartReaderKinds.h"
+
+#ifndef Q_OS_WIN
+
+void CallRunReader::read(int folder, const FolderEntries& entries, const std::uint32_t* files,
+                         std::size_t count, StartRead* out) {
+    for (std::size_t j = 0; j < count; ++j)
+        ReadStartAt(folder, entries.nativeName(files[j]), out[j]);
+}
+
+PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,
+                                           std::size_t eager, std::size_t runSize,
+                                           std::size_t runsAhead, IoBackEnd kind)
+    : m_eager(eager), m_runSize(runSize), m_runsAhead(runsAhead), m_kind(kind),
+      m_readers(std::move(readers)), m_slots(runSize * runsAhead),
+      m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
+    for (std::size_t r = 0; r < runsAhead; ++r)
+        m_complete[r].store(0, std::memory_order_relaxed);
+    for (auto& reader : m_readers)
+        m_threads.emplace_back([this, r = reader.get()] { work(*r); });
+}
+
+PipelinedStartReader::~PipelinedStartReader() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_claiming = false;
+    }
+    m_workReady.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+bool PipelinedStartReader::claimable() const {
+    return m_claiming && m_nextRun < runCount() && m_nextRun < m_heldRun + m_runsAhead;
+}
+
+void PipelinedStartReader::work(StartRunReader& reader) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_workReady.wait(lock, [this] { return m_quit || claimable(); });
+        --m_idle;
+        if (m_quit)
+            return;
+        const std::size_t run = m_nextRun++;
+        ++m_inFlight;
+        const std::size_t first = run * m_runSize;
+        const std::size_t count = std::min(m_runSize, m_files.size() - first);
+        const std::uint32_t* files = m_files.data() + first;
+        const int folder = m_folder;
+        const FolderEntries& entries = *m_entries;
+        const std::uint64_t number = m_passBase + run + 1;
+        // Another idle worker takes the next run, if there is one, while fewer than the eager
+        // ones are busy; the rest join only while the walk waits (slow reads: a cold cache).
+        if (m_idle > 0 && claimable() &&
+            (busy() < m_eager || m_walkWaiting.load(std::memory_order_relaxed)))
+            m_workReady.notify_one();
+        lock.unlock();
+        reader.read(folder, entries, files, count, &m_slots[first % m_slots.size()]);
+        m_complete[run % m_runsAhead].store(number, std::memory_order_release);
+        lock.lock();
+        --m_inFlight;
+        if (m_walkWaiting.load(std::memory_order_relaxed))
+            m_runDone.notify_all();
+    }
+}
+
+void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
+                                 std::vector<std::uint32_t> files) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_folder = listing.nativeHandle();
+        m_entries = &entries;
+        m_files = std::move(files);
+        m_claiming = true;
+        m_nextRun = 0;
+        m_heldRun = 0;
+    }
+    m_workReady.notify_one(); // that worker wakes the next when there is more
+}
+
+const StartRead& PipelinedStartReader::take(std::size_t k) {
+    const std::size_t run = k / m_runSize;
+    if (run != m_heldRun) {
+        // The runs before this one are free for reading ahead.
+        std::lock_guard lock(m_mutex);
+        m_heldRun = run;
+        if (m_idle > 0 && claimable() && busy() < m_eager)
+            m_workReady.notify_one();
+    }
+    const std::uint64_t number = m_passBase + run + 1;
+    std::atomic<std::uint64_t>& complete = m_complete[run % m_runsAhead];
+    if (complete.load(std::memory_order_acquire) != number) {
+        std::unique_lock lock(m_mutex);
+        m_walkWaiting.store(true, std::memory_order_relaxed);
+        if (m_idle > 0 && claimable())
+            m_workReady.notify_all(); // the walk waits: every idle worker helps
+        m_runDone.wait(lock, [&] { return complete.load(std::memory_order_acquire) == number; });
+        m_walkWaiting.store(false, std::memory_order_relaxed);
+    }
+    return m_slots[k % m_slots.size()];
+}
+
+void PipelinedStartReader::end() {
+    std::unique_lock lock(m_mutex);
+    m_claiming = false; // nothing more is started; what runs is waited for
+    m_walkWaiting.store(true, std::memory_order_relaxed);
+    m_runDone.wait(lock, [this] { return m_inFlight == 0; });
+    m_walkWaiting.store(false, std::memory_order_relaxed);
+    m_passBase += runCount() + 1;
+    m_files.clear();
+    m_entries = nullptr;
+    m_folder = -1;
+}
+
+std::unique_ptr<StartReader> MakeThreadStartReader() {
+    // Warm, one worker keeps ahead of the walk on a second processor; cold, the walk waits and
+    // all eight keep eight reads in flight. Short runs: a cold run is read one file after the
+    // other, and the walk waits for the whole of it.
+    constexpr std::size_t kWorkers = 8, kEager = 1, kRun = 4, kAhead = 16;
+    std::vector<std::unique_ptr<StartRunReader>> readers;
+    for (std::size_t w = 0; w < kWorkers; ++w)
+        readers.push_back(std::make_unique<CallRunReader>());
+    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kAhead,
+                                                  IoBackEnd::Threads);
+}
+#endif
