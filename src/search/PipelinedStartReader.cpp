@@ -1,6 +1,9 @@
 #include "StartReaderKinds.h"
 
 #ifndef Q_OS_WIN
+namespace {
+constexpr std::chrono::microseconds kSlowRead{1000};
+}
 
 void CallRunReader::read(int folder, const FolderEntries& entries, const std::uint32_t* files,
                          std::size_t count, StartRead* out) {
@@ -9,11 +12,12 @@ void CallRunReader::read(int folder, const FolderEntries& entries, const std::ui
 }
 
 PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,
-                                           std::size_t eager, std::size_t runSize,
-                                           std::size_t runsAhead, IoBackEnd kind)
-    : m_eager(eager), m_runSize(runSize), m_runsAhead(runsAhead), m_kind(kind),
-      m_readers(std::move(readers)), m_slots(runSize * runsAhead),
-      m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
+                                           std::size_t eager, std::size_t firstRun,
+                                           std::size_t runSize, std::size_t runsAhead,
+                                           IoBackEnd kind)
+    : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_runSize(runSize),
+      m_runsAhead(runsAhead), m_kind(kind), m_readers(std::move(readers)),
+      m_slots(runSize * runsAhead), m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
     for (std::size_t r = 0; r < runsAhead; ++r)
         m_complete[r].store(0, std::memory_order_relaxed);
     for (auto& reader : m_readers)
@@ -31,6 +35,22 @@ PipelinedStartReader::~PipelinedStartReader() {
         thread.join();
 }
 
+std::size_t PipelinedStartReader::runStart(std::size_t run) const {
+    return run == 0 ? 0 : m_firstRun + (run - 1) * m_runSize;
+}
+
+std::size_t PipelinedStartReader::runOf(std::size_t k) const {
+    return k < m_firstRun ? 0 : 1 + (k - m_firstRun) / m_runSize;
+}
+
+std::size_t PipelinedStartReader::runCount() const {
+    return m_files.empty() ? 0 : runOf(m_files.size() - 1) + 1;
+}
+
+StartRead& PipelinedStartReader::slot(std::size_t run, std::size_t k) {
+    return m_slots[(run % m_runsAhead) * m_runSize + (k - runStart(run))];
+}
+
 bool PipelinedStartReader::claimable() const {
     return m_claiming && m_nextRun < runCount() && m_nextRun < m_heldRun + m_runsAhead;
 }
@@ -45,19 +65,18 @@ void PipelinedStartReader::work(StartRunReader& reader) {
             return;
         const std::size_t run = m_nextRun++;
         ++m_inFlight;
-        const std::size_t first = run * m_runSize;
-        const std::size_t count = std::min(m_runSize, m_files.size() - first);
+        const std::size_t first = runStart(run);
+        const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
         const std::uint32_t* files = m_files.data() + first;
         const int folder = m_folder;
         const FolderEntries& entries = *m_entries;
         const std::uint64_t number = m_passBase + run + 1;
         // Another idle worker takes the next run, if there is one, while fewer than the eager
         // ones are busy; the rest join only while the walk waits (slow reads: a cold cache).
-        if (m_idle > 0 && claimable() &&
-            (busy() < m_eager || m_walkWaiting.load(std::memory_order_relaxed)))
+        if (m_idle > 0 && claimable() && (busy() < m_eager || m_helpWanted))
             m_workReady.notify_one();
         lock.unlock();
-        reader.read(folder, entries, files, count, &m_slots[first % m_slots.size()]);
+        reader.read(folder, entries, files, count, &slot(run, first));
         m_complete[run % m_runsAhead].store(number, std::memory_order_release);
         lock.lock();
         --m_inFlight;
@@ -76,12 +95,13 @@ void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEn
         m_claiming = true;
         m_nextRun = 0;
         m_heldRun = 0;
+        m_helpWanted = false;
     }
     m_workReady.notify_one(); // that worker wakes the next when there is more
 }
 
 const StartRead& PipelinedStartReader::take(std::size_t k) {
-    const std::size_t run = k / m_runSize;
+    const std::size_t run = runOf(k);
     if (run != m_heldRun) {
         // The runs before this one are free for reading ahead.
         std::lock_guard lock(m_mutex);
@@ -92,14 +112,22 @@ const StartRead& PipelinedStartReader::take(std::size_t k) {
     const std::uint64_t number = m_passBase + run + 1;
     std::atomic<std::uint64_t>& complete = m_complete[run % m_runsAhead];
     if (complete.load(std::memory_order_acquire) != number) {
+        const auto done = [&] { return complete.load(std::memory_order_acquire) == number; };
         std::unique_lock lock(m_mutex);
         m_walkWaiting.store(true, std::memory_order_relaxed);
-        if (m_idle > 0 && claimable())
-            m_workReady.notify_all(); // the walk waits: every idle worker helps
-        m_runDone.wait(lock, [&] { return complete.load(std::memory_order_acquire) == number; });
+        if (m_idle > 0 && claimable() && busy() < m_eager)
+            m_workReady.notify_one();
+        // A wait as long as this means slow reads (a cold cache): every idle worker helps, for
+        // the rest of the pass. A warm wait for a pass's first run is far shorter.
+        if (!m_runDone.wait_for(lock, kSlowRead, done)) {
+            m_helpWanted = true;
+            if (m_idle > 0 && claimable())
+                m_workReady.notify_all();
+            m_runDone.wait(lock, done);
+        }
         m_walkWaiting.store(false, std::memory_order_relaxed);
     }
-    return m_slots[k % m_slots.size()];
+    return slot(run, k);
 }
 
 void PipelinedStartReader::end() {
@@ -122,7 +150,7 @@ std::unique_ptr<StartReader> MakeThreadStartReader() {
     std::vector<std::unique_ptr<StartRunReader>> readers;
     for (std::size_t w = 0; w < kWorkers; ++w)
         readers.push_back(std::make_unique<CallRunReader>());
-    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kAhead,
+    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kRun, kAhead,
                                                   IoBackEnd::Threads);
 }
 #endif

@@ -5,6 +5,7 @@
 #include "StartReaders.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -47,10 +48,12 @@ public:
 class PipelinedStartReader : public StartReader {
 public:
     // One worker per run reader, of which the first eager ones read ahead on their own and the
-    // others only help while the walk waits; runSize files per run, at most runsAhead runs read
-    // ahead of the one the walk holds.
+    // others only help while the walk waits; firstRun files in a pass's first run (so that the
+    // walk soon has them), runSize in each later one, at most runsAhead runs read ahead of the
+    // one the walk holds.
     PipelinedStartReader(std::vector<std::unique_ptr<StartRunReader>> readers, std::size_t eager,
-                         std::size_t runSize, std::size_t runsAhead, IoBackEnd kind);
+                         std::size_t firstRun, std::size_t runSize, std::size_t runsAhead,
+                         IoBackEnd kind);
     ~PipelinedStartReader() override;
 
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
@@ -62,10 +65,14 @@ public:
 private:
     void work(StartRunReader& reader);
     bool claimable() const; // under m_mutex
-    std::size_t runCount() const { return (m_files.size() + m_runSize - 1) / m_runSize; }
+    std::size_t runStart(std::size_t run) const;
+    std::size_t runOf(std::size_t k) const;
+    std::size_t runCount() const;
+    StartRead& slot(std::size_t run, std::size_t k);
     std::size_t busy() const { return m_threads.size() - m_idle; } // under m_mutex
 
     const std::size_t m_eager;
+    const std::size_t m_firstRun;
     const std::size_t m_runSize;
     const std::size_t m_runsAhead;
     const IoBackEnd m_kind;
@@ -85,8 +92,9 @@ private:
     std::size_t m_inFlight = 0; // runs being read now
     std::size_t m_idle = 0;     // workers waiting for a run
     std::atomic<bool> m_walkWaiting{false};
+    bool m_helpWanted = false;      // reads are slow: all workers read ahead, not only the eager
     std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
-    std::vector<StartRead> m_slots; // file k of the pass goes into slot k % (runSize * runsAhead)
+    std::vector<StartRead> m_slots; // run r's files go into block r % runsAhead of runSize slots
     // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_complete;
 };

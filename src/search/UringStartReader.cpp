@@ -172,7 +172,7 @@ std::unique_ptr<StartReader> MakeUringStartReader() {
     // doing the cached opens and reads inline; cold, the walk waits and the other rings join,
     // up to 64 files in flight. A run of 16 is short enough that the walk soon has a folder's
     // first files, and long enough that each ring call carries many files.
-    constexpr std::size_t kWorkers = 4, kEager = 1, kRun = 16, kAhead = 8;
+    constexpr std::size_t kWorkers = 4, kEager = 1, kFirstRun = 4, kRun = 16, kAhead = 8;
     std::vector<std::unique_ptr<StartRunReader>> readers;
     for (std::size_t w = 0; w < kWorkers; ++w) {
         auto reader = std::make_unique<UringRunReader>();
@@ -180,8 +180,8 @@ std::unique_ptr<StartReader> MakeUringStartReader() {
             return nullptr; // the thread pool takes over
         readers.push_back(std::move(reader));
     }
-    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kAhead,
-                                                  IoBackEnd::Uring);
+    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kFirstRun, kRun,
+                                                  kAhead, IoBackEnd::Uring);
 }
 #elif !defined(Q_OS_WIN)
 std::unique_ptr<StartReader> MakeUringStartReader() {
