@@ -5,10 +5,10 @@ namespace {
 constexpr std::chrono::microseconds kSlowRead{1000};
 }
 
-void CallRunReader::read(int folder, const FolderEntries& entries, const std::uint32_t* files,
+void CallRunReader::read(int folder, const FolderEntries& entries, const StartFile* files,
                          std::size_t count, StartRead* out) {
     for (std::size_t j = 0; j < count; ++j)
-        ReadStartAt(folder, entries.nativeName(files[j]), out[j]);
+        ReadStartOf(folder, entries, files[j], out[j]);
 }
 
 PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,
@@ -67,7 +67,7 @@ void PipelinedStartReader::work(StartRunReader& reader) {
         ++m_inFlight;
         const std::size_t first = runStart(run);
         const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
-        const std::uint32_t* files = m_files.data() + first;
+        const StartFile* files = m_files.data() + first;
         const int folder = m_folder;
         const FolderEntries& entries = *m_entries;
         const std::uint64_t number = m_passBase + run + 1;
@@ -86,7 +86,7 @@ void PipelinedStartReader::work(StartRunReader& reader) {
 }
 
 void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
-                                 std::vector<std::uint32_t> files) {
+                                 std::vector<StartFile> files) {
     {
         std::lock_guard lock(m_mutex);
         m_folder = listing.nativeHandle();

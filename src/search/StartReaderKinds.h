@@ -14,7 +14,7 @@
 class SequentialStartReader : public StartReader {
 public:
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
-               std::vector<std::uint32_t> files) override;
+               std::vector<StartFile> files) override;
     const StartRead& take(std::size_t k) override;
     void end() override;
     IoBackEnd backEnd() const override { return IoBackEnd::Sequential; }
@@ -22,7 +22,7 @@ public:
 private:
     const DirectoryListing* m_listing = nullptr;
     const FolderEntries* m_entries = nullptr;
-    std::vector<std::uint32_t> m_files;
+    std::vector<StartFile> m_files;
     StartRead m_read;
 };
 
@@ -31,15 +31,15 @@ private:
 class StartRunReader {
 public:
     virtual ~StartRunReader() = default;
-    virtual void read(int folder, const FolderEntries& entries, const std::uint32_t* files,
+    virtual void read(int folder, const FolderEntries& entries, const StartFile* files,
                       std::size_t count, StartRead* out) = 0;
 };
 
 // Plain system calls, one file after the other.
 class CallRunReader : public StartRunReader {
 public:
-    void read(int folder, const FolderEntries& entries, const std::uint32_t* files,
-              std::size_t count, StartRead* out) override;
+    void read(int folder, const FolderEntries& entries, const StartFile* files, std::size_t count,
+              StartRead* out) override;
 };
 
 // Worker threads read runs of files ahead of the walk, into a ring of slots, while the walk
@@ -57,7 +57,7 @@ public:
     ~PipelinedStartReader() override;
 
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
-               std::vector<std::uint32_t> files) override;
+               std::vector<StartFile> files) override;
     const StartRead& take(std::size_t k) override;
     void end() override;
     IoBackEnd backEnd() const override { return m_kind; }
@@ -85,7 +85,7 @@ private:
     bool m_quit = false;
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
-    std::vector<std::uint32_t> m_files;
+    std::vector<StartFile> m_files;
     bool m_claiming = false;    // runs of this pass may still be taken on
     std::size_t m_nextRun = 0;  // the next run a worker takes on
     std::size_t m_heldRun = 0;  // the run the walk holds; runs before it are free

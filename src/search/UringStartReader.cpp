@@ -1,5 +1,7 @@
 #include "StartReaderKinds.h"
 
+#include "HeaderAnalyzer.h"
+
 #if !defined(Q_OS_WIN) && defined(QUENDAL_HAVE_URING)
 #include <array>
 #include <cerrno>
@@ -32,8 +34,8 @@ public:
         return m_ready;
     }
 
-    void read(int folder, const FolderEntries& entries, const std::uint32_t* files,
-              std::size_t count, StartRead* out) override {
+    void read(int folder, const FolderEntries& entries, const StartFile* files, std::size_t count,
+              StartRead* out) override {
         m_folder = folder;
         m_entries = &entries;
         m_files = files;
@@ -76,8 +78,16 @@ private:
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0)
                 ::close(fds[j]);
-            ReadStartAt(m_folder, m_entries->nativeName(m_files[j]), m_slots[j]);
+            ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
         }
+    }
+
+    static void TakeStatus(int fd, StartRead& r) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            TakeFileStatus(qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                           st.st_mode, r);
     }
 
     void readBatch(unsigned n) {
@@ -88,11 +98,10 @@ private:
         for (unsigned j = 0; j < n; ++j) {
             StartRead& r = m_slots[j];
             r.openError = 0;
-            r.regular = r.folder = false;
+            r.regular = r.folder = r.statusSkipped = false;
             r.size = r.lastWriteMs = r.got = 0;
-            fds[j] = -1;
             io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
-            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[j]),
+            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[j].entry),
                                  StartReadOpenFlags(), 0);
             io_uring_sqe_set_data64(sqe, Tag(Open, j));
         }
@@ -110,39 +119,60 @@ private:
 
         // The status straight from the descriptor: the ring hands every statx to a kernel
         // worker thread, which costs more than the call itself.
-        for (unsigned j = 0; j < n; ++j) {
-            struct stat st {};
-            if (fds[j] >= 0 && ::fstat(fds[j], &st) == 0)
-                TakeFileStatus(qint64(st.st_size),
-                               qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                               st.st_mode, m_slots[j]);
-        }
+        for (unsigned j = 0; j < n; ++j)
+            if (fds[j] >= 0 && !m_files[j].statusIfHeader)
+                TakeStatus(fds[j], m_slots[j]);
 
+        // Every read; the close of a file whose status is known hard-linked behind it. A file
+        // whose status waits for its window stays open until its window has been looked at.
         unsigned queued = 0;
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] < 0)
                 continue;
-            if (m_slots[j].regular) {
+            const bool later = m_files[j].statusIfHeader;
+            if (later || m_slots[j].regular) {
                 io_uring_sqe* read = io_uring_get_sqe(&m_ring);
                 io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
                                    unsigned(m_slots[j].bytes.size()), 0);
                 io_uring_sqe_set_data64(read, Tag(Read, j));
-                read->flags |= IOSQE_IO_HARDLINK;
+                if (!later)
+                    read->flags |= IOSQE_IO_HARDLINK;
                 ++queued;
             }
-            io_uring_sqe* close = io_uring_get_sqe(&m_ring);
-            io_uring_prep_close(close, fds[j]);
-            io_uring_sqe_set_data64(close, Tag(Close, j));
-            ++queued;
+            if (!later) {
+                queueClose(fds[j], j);
+                ++queued;
+            }
         }
         std::array<bool, kBatch> closed{};
-        const bool read = submitAndReap(queued, [&](Op op, unsigned j, int res) {
+        const auto onDone = [&](Op op, unsigned j, int res) {
             if (op == Read)
                 m_slots[j].got = res < 0 ? 0 : res;
             else if (op == Close)
                 closed[j] = res >= 0;
-        });
-        if (!read) {
+        };
+        bool ok = submitAndReap(queued, onDone);
+
+        if (ok) {
+            unsigned closes = 0;
+            for (unsigned j = 0; j < n; ++j) {
+                if (fds[j] < 0 || !m_files[j].statusIfHeader)
+                    continue;
+                StartRead& r = m_slots[j];
+                if (WindowHoldsNoHeader(QByteArrayView(r.bytes.data(), r.got), false)) {
+                    r.statusSkipped = true;
+                } else {
+                    TakeStatus(fds[j], r);
+                    if (!r.regular)
+                        r.got = 0;
+                }
+                queueClose(fds[j], j);
+                ++closes;
+            }
+            if (closes > 0)
+                ok = submitAndReap(closes, onDone);
+        }
+        if (!ok) {
             for (unsigned j = 0; j < n; ++j)
                 if (closed[j])
                     fds[j] = -1;
@@ -152,8 +182,14 @@ private:
             if (fds[j] >= 0 && !closed[j])
                 ::close(fds[j]); // the ring did not close it
             if (fallback[j])
-                ReadStartAt(m_folder, m_entries->nativeName(m_files[j]), m_slots[j]);
+                ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
         }
+    }
+
+    void queueClose(int fd, unsigned j) {
+        io_uring_sqe* close = io_uring_get_sqe(&m_ring);
+        io_uring_prep_close(close, fd);
+        io_uring_sqe_set_data64(close, Tag(Close, j));
     }
 
     io_uring m_ring{};
@@ -161,7 +197,7 @@ private:
     bool m_broken = false; // a ring call failed: the rest is read one by one
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
-    const std::uint32_t* m_files = nullptr;
+    const StartFile* m_files = nullptr;
     StartRead* m_slots = nullptr;
 };
 
