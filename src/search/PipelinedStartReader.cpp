@@ -16,8 +16,9 @@ PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunR
                                            std::size_t runSize, std::size_t runsAhead,
                                            IoBackEnd kind)
     : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_runSize(runSize),
-      m_runsAhead(runsAhead), m_kind(kind), m_readers(std::move(readers)),
-      m_slots(runSize * runsAhead), m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
+      m_runsAhead(runsAhead), m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
+      m_readers(std::move(readers)), m_slots(runSize * runsAhead),
+      m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
     for (std::size_t r = 0; r < runsAhead; ++r)
         m_complete[r].store(0, std::memory_order_relaxed);
     for (auto& reader : m_readers)
@@ -52,7 +53,8 @@ StartRead& PipelinedStartReader::slot(std::size_t run, std::size_t k) {
 }
 
 bool PipelinedStartReader::claimable() const {
-    return m_claiming && m_nextRun < runCount() && m_nextRun < m_heldRun + m_runsAhead;
+    return m_claiming && m_nextRun < runCount() &&
+           m_nextRun < m_heldRun.load(std::memory_order_acquire) + m_runsAhead;
 }
 
 void PipelinedStartReader::work(StartRunReader& reader) {
@@ -94,7 +96,7 @@ void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEn
         m_files = std::move(files);
         m_claiming = true;
         m_nextRun = 0;
-        m_heldRun = 0;
+        m_heldRun.store(0, std::memory_order_relaxed);
         m_helpWanted = false;
     }
     m_workReady.notify_one(); // that worker wakes the next when there is more
@@ -102,12 +104,16 @@ void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEn
 
 const StartRead& PipelinedStartReader::take(std::size_t k) {
     const std::size_t run = runOf(k);
-    if (run != m_heldRun) {
-        // The runs before this one are free for reading ahead.
-        std::lock_guard lock(m_mutex);
-        m_heldRun = run;
-        if (m_idle > 0 && claimable() && busy() < m_eager)
-            m_workReady.notify_one();
+    if (run != m_heldRun.load(std::memory_order_relaxed)) {
+        // The runs before this one are free for reading ahead (release: the walk is done with
+        // their slots before a worker fills them again). An idle eager worker is woken only
+        // every half of the runs ahead, so that a worker that keeps up is not woken per run.
+        m_heldRun.store(run, std::memory_order_release);
+        if (run % m_wakeEvery == 0) {
+            std::lock_guard lock(m_mutex);
+            if (m_idle > 0 && claimable() && busy() < m_eager)
+                m_workReady.notify_one();
+        }
     }
     const std::uint64_t number = m_passBase + run + 1;
     std::atomic<std::uint64_t>& complete = m_complete[run % m_runsAhead];

@@ -75,6 +75,7 @@ private:
     const std::size_t m_firstRun;
     const std::size_t m_runSize;
     const std::size_t m_runsAhead;
+    const std::size_t m_wakeEvery; // runs between the walk's looks for an idle worker
     const IoBackEnd m_kind;
     std::vector<std::unique_ptr<StartRunReader>> m_readers;
     std::vector<std::thread> m_threads;
@@ -86,11 +87,11 @@ private:
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
     std::vector<StartFile> m_files;
-    bool m_claiming = false;    // runs of this pass may still be taken on
-    std::size_t m_nextRun = 0;  // the next run a worker takes on
-    std::size_t m_heldRun = 0;  // the run the walk holds; runs before it are free
-    std::size_t m_inFlight = 0; // runs being read now
-    std::size_t m_idle = 0;     // workers waiting for a run
+    bool m_claiming = false;               // runs of this pass may still be taken on
+    std::size_t m_nextRun = 0;             // the next run a worker takes on
+    std::atomic<std::size_t> m_heldRun{0}; // the run the walk holds; runs before it are free
+    std::size_t m_inFlight = 0;            // runs being read now
+    std::size_t m_idle = 0;                // workers waiting for a run
     std::atomic<bool> m_walkWaiting{false};
     bool m_helpWanted = false;      // reads are slow: all workers read ahead, not only the eager
     std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
