@@ -97,7 +97,6 @@ void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEn
         m_claiming = true;
         m_nextRun = 0;
         m_heldRun.store(0, std::memory_order_relaxed);
-        m_helpWanted = false;
     }
     m_workReady.notify_one(); // that worker wakes the next when there is more
 }
@@ -123,8 +122,8 @@ const StartRead& PipelinedStartReader::take(std::size_t k) {
         m_walkWaiting.store(true, std::memory_order_relaxed);
         if (m_idle > 0 && claimable() && busy() < m_eager)
             m_workReady.notify_one();
-        // A wait as long as this means slow reads (a cold cache): every idle worker helps, for
-        // the rest of the pass. A warm wait for a pass's first run is far shorter.
+        // A wait as long as this means slow reads (a cold cache): every idle worker helps, from
+        // now on to the end of the search. A warm wait for a pass's first run is far shorter.
         if (!m_runDone.wait_for(lock, kSlowRead, done)) {
             m_helpWanted = true;
             if (m_idle > 0 && claimable())

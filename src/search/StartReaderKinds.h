@@ -93,7 +93,7 @@ private:
     std::size_t m_inFlight = 0;            // runs being read now
     std::size_t m_idle = 0;                // workers waiting for a run
     std::atomic<bool> m_walkWaiting{false};
-    bool m_helpWanted = false;      // reads are slow: all workers read ahead, not only the eager
+    bool m_helpWanted = false;      // reads were slow once: every worker reads ahead from then on
     std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
     std::vector<StartRead> m_slots; // run r's files go into block r % runsAhead of runSize slots
     // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.
