@@ -203,23 +203,31 @@ target "Peak memory of quendal-scan, every search above" "$(mb "$mem_searches")"
 target "Peak memory of quendal-scan, one folder of $flat_entries" "$(mb "$m_flat")" "MB" "<=" 150
 echo
 
-# The window.
-echo "Search through the window (offscreen) on $window_count files, --type \"$all_files\", $runs runs:"
-tw_best="" tcli_best="" stall_worst=0 differ=no
-for ((i = 0; i < runs; ++i)); do
+# The window. Each bench_window run times the window and then quendal-scan on the same tree, one
+# right after the other; the figure is the median of those runs' own ratios, so that a burst of
+# load elsewhere on the machine spoils one pair, not the figure.
+window_runs=${BENCH_WINDOW_RUNS:-$((runs > 5 ? runs : 5))}
+echo "Search through the window (offscreen) on $window_count files, --type \"$all_files\", $window_runs runs:"
+window_ratios=() stall_worst=0 differ=no
+for ((i = 0; i < window_runs; ++i)); do
     if ! read -r tw tcli stall same status < <("$build/bench/bench_window" "$window_tree" "$scan"); then
         echo "  warning: bench_window failed" >&2
         continue
     fi
-    printf '  window %8.3f s   quendal-scan %8.3f s   longest UI stall %7.1f ms   %s\n' "$tw" "$tcli" "$stall" "$status"
+    printf '  window %8.3f s   quendal-scan %8.3f s   ratio %5.2f   longest UI stall %7.1f ms   %s\n' \
+        "$tw" "$tcli" "$(ratio "$tw" "$tcli")" "$stall" "$status"
     [ "$same" = same ] || differ=yes
-    if [ -z "$tw_best" ] || awk -v a="$tw" -v b="$tw_best" 'BEGIN { exit !(a < b) }'; then tw_best=$tw; fi
-    if [ -z "$tcli_best" ] || awk -v a="$tcli" -v b="$tcli_best" 'BEGIN { exit !(a < b) }'; then tcli_best=$tcli; fi
+    window_ratios+=("$(ratio "$tw" "$tcli")")
     stall_worst=$(max_of "$stall_worst" "$stall")
 done
+window_ratio=n/a
+if [ "${#window_ratios[@]}" -gt 0 ]; then
+    window_ratio=$(printf '%s\n' "${window_ratios[@]}" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+fi
 [ "$differ" = no ] || echo "  warning: the window and quendal-scan ended differently: the times do not compare"
-echo "  (times: best of each; stall: the longest of all runs)"
-target "Window search / quendal-scan time, same tree" "$(ratio "${tw_best:-n/a}" "${tcli_best:-n/a}")" "x" "<=" 1.1
+echo "  (ratio: the median of the runs' own ratios; stall: the longest of all runs)"
+target "Window search / quendal-scan time, same tree" "$window_ratio" "x" "<=" 1.1
 target "Longest UI stall during a $window_count-file search" "$stall_worst" "ms" "<" 50
 echo
 

@@ -49,6 +49,16 @@ DateTimeTextFormatter::DateTimeTextFormatter()
     : m_timeFormat(LongTimeFormatWithoutZone(m_locale)) {}
 
 QString DateTimeTextFormatter::text(DateTimeValue value) {
+    // Files of one folder often share their time: the same value gives the same text, without
+    // making a local date and time again (the costly part).
+    if (!m_lastValueText.isNull() && value == m_lastValue)
+        return m_lastValueText;
+    m_lastValue = value;
+    m_lastValueText = timeText(value);
+    return m_lastValueText;
+}
+
+QString DateTimeTextFormatter::timeText(DateTimeValue value) {
     const QDateTime dateTime = FromDateTimeValue(value);
     if (dateTime.date() != m_lastDate || m_lastDateText.isNull()) {
         m_lastDate = dateTime.date();

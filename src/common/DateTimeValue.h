@@ -28,6 +28,8 @@ public:
     QString text(DateTimeValue value);
 
 private:
+    QString timeText(DateTimeValue value);
+
     QLocale m_locale;
     QString m_timeFormat;
     QDate m_lastDate;
@@ -35,6 +37,8 @@ private:
     // The time texts of whole seconds met so far (files' times are mostly on whole seconds),
     // at most one per second of the day.
     QHash<int, QString> m_timeTexts;
+    DateTimeValue m_lastValue = 0; // the value of the last text made, and that text
+    QString m_lastValueText;
 };
 
 // The locale's long time format without the time-zone part Qt appends to it.

@@ -21,6 +21,7 @@ void ReadStartAt(int folderHandle, const char* name, StartRead& out) {
     out.openError = 0;
     out.regular = out.folder = false;
     out.size = out.lastWriteMs = out.got = 0;
+    out.statusSkipped = false;
     const int fd = folderHandle >= 0 ? ::openat(folderHandle, name, StartReadOpenFlags()) : -1;
     if (fd < 0) {
         out.openError = folderHandle >= 0 ? errno : EBADF;

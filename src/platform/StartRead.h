@@ -14,6 +14,9 @@ struct StartRead {
     qint64 size = 0;
     qint64 lastWriteMs = 0; // milliseconds since 1970-01-01 UTC
     qint64 got = 0;         // bytes read; a failed read counts as none
+    // The status was not asked: the file was read only to see whether its window holds a header,
+    // and it holds none (see StartFile::statusIfHeader).
+    bool statusSkipped = false;
     std::array<char, kStartReadCapacity> bytes;
 };
 

@@ -248,7 +248,7 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
     // one by one in listing order.
     std::vector<PassEntry> pass;
     std::vector<Extension> exts;
-    std::vector<std::uint32_t> opened;
+    std::vector<StartFile> opened;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntryKind kind = entries.kind(i);
         if (kind == EntryKind::Folder || kind == EntryKind::Other ||
@@ -266,7 +266,7 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         pass.push_back({std::uint32_t(i), open});
         exts.push_back(ext);
         if (open)
-            opened.push_back(std::uint32_t(i));
+            opened.push_back({std::uint32_t(i), ext == Extension::Other});
     }
     if (pass.empty())
         return;
@@ -296,6 +296,8 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
     try {
         if (start.openError != 0)
             RaiseFileAccessError(folder + entries.nameText(i), start.openError);
+        if (start.statusSkipped)
+            return progressReport(); // no header, and no extension that asks for more
         if (!start.regular)
             return; // no longer a regular file: a system entry, never examined
 

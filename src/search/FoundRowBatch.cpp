@@ -1,9 +1,16 @@
 #include "FoundRowBatch.h"
 
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kFirstRoom = 64;
+}
+
 FoundRowBatch::FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLimits limits)
     : m_sink(sink), m_clock(clock), m_limits(limits), m_lastHandOverMs(clock()) {
     if (m_limits.maxRows == 0)
         m_limits.maxRows = 1;
+    m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
 }
 
 void FoundRowBatch::add(const FoundFile& row) {
@@ -18,6 +25,8 @@ void FoundRowBatch::handOver() {
         return;
     std::vector<FoundFile> batch;
     batch.swap(m_rows);
+    // The next batch starts with room for a small one, not from nothing.
+    m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
     m_sink.found(std::move(batch));
 }
 

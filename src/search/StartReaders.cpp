@@ -2,10 +2,16 @@
 
 #include "StartReaderKinds.h"
 
-#ifdef Q_OS_WIN
-#include "FileErrors.h"
+#include "HeaderAnalyzer.h"
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include "FileErrors.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 QString IoBackEndName(IoBackEnd backEnd) {
@@ -40,22 +46,55 @@ std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
     if (wanted == IoBackEnd::Auto || wanted == IoBackEnd::Uring)
         if (auto uring = MakeUringStartReader())
             return uring;
-    return std::make_unique<ThreadStartReader>();
+    return MakeThreadStartReader();
 #endif
 }
 
+#ifndef Q_OS_WIN
+void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out) {
+    const char* name = entries.nativeName(file.entry);
+    if (!file.statusIfHeader)
+        return ReadStartAt(folderHandle, name, out);
+    out.openError = 0;
+    out.regular = out.folder = false;
+    out.size = out.lastWriteMs = out.got = 0;
+    out.statusSkipped = false;
+    const int fd = folderHandle >= 0 ? ::openat(folderHandle, name, StartReadOpenFlags()) : -1;
+    if (fd < 0) {
+        out.openError = folderHandle >= 0 ? errno : EBADF;
+        return;
+    }
+    ssize_t n;
+    do {
+        n = ::read(fd, out.bytes.data(), out.bytes.size());
+    } while (n < 0 && errno == EINTR);
+    out.got = n < 0 ? 0 : qint64(n);
+    if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
+        out.statusSkipped = true;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            TakeFileStatus(qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                           st.st_mode, out);
+        if (!out.regular)
+            out.got = 0;
+    }
+    ::close(fd);
+}
+#endif
+
 void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
-                                  std::vector<std::uint32_t> files) {
+                                  std::vector<StartFile> files) {
     m_listing = &listing;
     m_entries = &entries;
     m_files = std::move(files);
 }
 
 const StartRead& SequentialStartReader::take(std::size_t k) {
-    const std::uint32_t i = m_files[k];
 #ifdef Q_OS_WIN
     ListingEntry entry;
-    entry.name = m_entries->nameText(i);
+    entry.name = m_entries->nameText(m_files[k].entry);
     m_read.openError = 0;
     try {
         m_read.got = m_listing->openAndReadStart(entry, m_read.bytes.data(), m_read.bytes.size());
@@ -70,7 +109,7 @@ const StartRead& SequentialStartReader::take(std::size_t k) {
     if (m_read.got < 0)
         m_read.got = 0;
 #else
-    ReadStartAt(m_listing->nativeHandle(), m_entries->nativeName(i), m_read);
+    ReadStartOf(m_listing->nativeHandle(), *m_entries, m_files[k], m_read);
 #endif
     return m_read;
 }

@@ -16,6 +16,22 @@ enum class IoBackEnd { Auto, Uring, Threads, Sequential };
 QString IoBackEndName(IoBackEnd backEnd);
 std::optional<IoBackEnd> IoBackEndFromName(const QString& name);
 
+// One file of a pass: an entry of the folder's listing that the listing calls a regular file.
+struct StartFile {
+    std::uint32_t entry;
+    // Its status (kind, size, date) is wanted only when its window may hold a header: a file
+    // whose window holds none is of no further interest (a name with no GEDCOM or Torvex
+    // extension). For those, the window is read first and the status query saved.
+    bool statusIfHeader;
+};
+
+#ifndef Q_OS_WIN
+// Opens the file relative to the folder descriptor and reads its start, as ReadStartAt does,
+// but without asking its status when file.statusIfHeader and its window holds no header (then
+// out.statusSkipped).
+void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out);
+#endif
+
 // Reads the starts of one pass's files, perhaps ahead of the walk, and hands them out in order.
 class StartReader {
 public:
@@ -23,7 +39,7 @@ public:
     // The files of one pass: entries of the open listing, in the order they will be taken. The
     // listing and the entries stay as they are until end().
     virtual void begin(const DirectoryListing& listing, const FolderEntries& entries,
-                       std::vector<std::uint32_t> files) = 0;
+                       std::vector<StartFile> files) = 0;
     // The start of the k-th file of the pass; k counts up from 0 without gaps. Valid until the
     // next call.
     virtual const StartRead& take(std::size_t k) = 0;

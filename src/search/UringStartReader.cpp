@@ -1,5 +1,7 @@
 #include "StartReaderKinds.h"
 
+#include "HeaderAnalyzer.h"
+
 #if !defined(Q_OS_WIN) && defined(QUENDAL_HAVE_URING)
 #include <array>
 #include <cerrno>
@@ -9,19 +11,20 @@
 #include <unistd.h>
 
 namespace {
-// Reads the starts of up to kBatch files in two rounds through one ring: all opens, then (after
-// a status query of each open file) every read with its close hard-linked behind it (a plain link
-// would cancel the close after every short read, that is after every file smaller than the window).
-// Two ring calls and one status call per file instead of four calls per file, and the device sees
-// the whole batch at once.
-class UringStartReader : public StartReader {
+// Reads the starts of a run of up to kBatch files in two rounds through its own ring: all opens,
+// then (after a status query of each open file) every read with its close hard-linked behind it
+// (a plain link would cancel the close after every short read, that is after every file smaller
+// than the window). Two ring calls and one status call per file instead of four calls per file,
+// and the device sees the whole run at once. The ring's own statx is not used: the kernel hands
+// every ring statx to a worker thread, which costs more than the call.
+class UringRunReader : public StartRunReader {
 public:
     static constexpr unsigned kBatch = 32;
 
-    UringStartReader() = default;
-    UringStartReader(const UringStartReader&) = delete;
-    UringStartReader& operator=(const UringStartReader&) = delete;
-    ~UringStartReader() override {
+    UringRunReader() = default;
+    UringRunReader(const UringRunReader&) = delete;
+    UringRunReader& operator=(const UringRunReader&) = delete;
+    ~UringRunReader() override {
         if (m_ready)
             io_uring_queue_exit(&m_ring);
     }
@@ -31,27 +34,14 @@ public:
         return m_ready;
     }
 
-    void begin(const DirectoryListing& listing, const FolderEntries& entries,
-               std::vector<std::uint32_t> files) override {
-        m_folder = listing.nativeHandle();
+    void read(int folder, const FolderEntries& entries, const StartFile* files, std::size_t count,
+              StartRead* out) override {
+        m_folder = folder;
         m_entries = &entries;
-        m_files = std::move(files);
-        m_batchStart = 0;
-        m_batchCount = 0;
+        m_files = files;
+        m_slots = out;
+        readBatch(unsigned(count));
     }
-
-    const StartRead& take(std::size_t k) override {
-        if (k < m_batchStart || k >= m_batchStart + m_batchCount)
-            readBatch(k, std::min<std::size_t>(kBatch, m_files.size() - k));
-        return m_slots[k - m_batchStart];
-    }
-
-    void end() override {
-        m_files.clear();
-        m_batchCount = 0;
-    }
-
-    IoBackEnd backEnd() const override { return IoBackEnd::Uring; }
 
 private:
     enum Op : std::uint64_t { Open = 1, Read = 3, Close = 4 };
@@ -84,30 +74,34 @@ private:
     }
 
     // The whole batch read one file after the other, when the ring has failed.
-    void readBatchOneByOne(std::size_t start, unsigned n, const std::array<int, kBatch>& fds) {
+    void readOneByOne(unsigned n, const std::array<int, kBatch>& fds) {
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0)
                 ::close(fds[j]);
-            ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
+            ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
         }
     }
 
-    void readBatch(std::size_t start, std::size_t count) {
-        m_batchStart = start;
-        m_batchCount = count;
-        const unsigned n = unsigned(count);
+    static void TakeStatus(int fd, StartRead& r) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            TakeFileStatus(qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                           st.st_mode, r);
+    }
+
+    void readBatch(unsigned n) {
         std::array<int, kBatch> fds;
         fds.fill(-1);
         if (m_broken)
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
         for (unsigned j = 0; j < n; ++j) {
             StartRead& r = m_slots[j];
             r.openError = 0;
-            r.regular = r.folder = false;
+            r.regular = r.folder = r.statusSkipped = false;
             r.size = r.lastWriteMs = r.got = 0;
-            fds[j] = -1;
             io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
-            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[start + j]),
+            io_uring_prep_openat(sqe, m_folder, m_entries->nativeName(m_files[j].entry),
                                  StartReadOpenFlags(), 0);
             io_uring_sqe_set_data64(sqe, Tag(Open, j));
         }
@@ -121,54 +115,81 @@ private:
                 m_slots[j].openError = -res;
         });
         if (!opened)
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
 
         // The status straight from the descriptor: the ring hands every statx to a kernel
         // worker thread, which costs more than the call itself.
-        for (unsigned j = 0; j < n; ++j) {
-            struct stat st {};
-            if (fds[j] >= 0 && ::fstat(fds[j], &st) == 0)
-                TakeFileStatus(qint64(st.st_size),
-                               qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                               st.st_mode, m_slots[j]);
-        }
+        for (unsigned j = 0; j < n; ++j)
+            if (fds[j] >= 0 && !m_files[j].statusIfHeader)
+                TakeStatus(fds[j], m_slots[j]);
 
+        // Every read; the close of a file whose status is known hard-linked behind it. A file
+        // whose status waits for its window stays open until its window has been looked at.
         unsigned queued = 0;
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] < 0)
                 continue;
-            if (m_slots[j].regular) {
+            const bool later = m_files[j].statusIfHeader;
+            if (later || m_slots[j].regular) {
                 io_uring_sqe* read = io_uring_get_sqe(&m_ring);
                 io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
                                    unsigned(m_slots[j].bytes.size()), 0);
                 io_uring_sqe_set_data64(read, Tag(Read, j));
-                read->flags |= IOSQE_IO_HARDLINK;
+                if (!later)
+                    read->flags |= IOSQE_IO_HARDLINK;
                 ++queued;
             }
-            io_uring_sqe* close = io_uring_get_sqe(&m_ring);
-            io_uring_prep_close(close, fds[j]);
-            io_uring_sqe_set_data64(close, Tag(Close, j));
-            ++queued;
+            if (!later) {
+                queueClose(fds[j], j);
+                ++queued;
+            }
         }
         std::array<bool, kBatch> closed{};
-        const bool read = submitAndReap(queued, [&](Op op, unsigned j, int res) {
+        const auto onDone = [&](Op op, unsigned j, int res) {
             if (op == Read)
                 m_slots[j].got = res < 0 ? 0 : res;
             else if (op == Close)
                 closed[j] = res >= 0;
-        });
-        if (!read) {
+        };
+        bool ok = submitAndReap(queued, onDone);
+
+        if (ok) {
+            unsigned closes = 0;
+            for (unsigned j = 0; j < n; ++j) {
+                if (fds[j] < 0 || !m_files[j].statusIfHeader)
+                    continue;
+                StartRead& r = m_slots[j];
+                if (WindowHoldsNoHeader(QByteArrayView(r.bytes.data(), r.got), false)) {
+                    r.statusSkipped = true;
+                } else {
+                    TakeStatus(fds[j], r);
+                    if (!r.regular)
+                        r.got = 0;
+                }
+                queueClose(fds[j], j);
+                ++closes;
+            }
+            if (closes > 0)
+                ok = submitAndReap(closes, onDone);
+        }
+        if (!ok) {
             for (unsigned j = 0; j < n; ++j)
                 if (closed[j])
                     fds[j] = -1;
-            return readBatchOneByOne(start, n, fds);
+            return readOneByOne(n, fds);
         }
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0 && !closed[j])
                 ::close(fds[j]); // the ring did not close it
             if (fallback[j])
-                ReadStartAt(m_folder, m_entries->nativeName(m_files[start + j]), m_slots[j]);
+                ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
         }
+    }
+
+    void queueClose(int fd, unsigned j) {
+        io_uring_sqe* close = io_uring_get_sqe(&m_ring);
+        io_uring_prep_close(close, fd);
+        io_uring_sqe_set_data64(close, Tag(Close, j));
     }
 
     io_uring m_ring{};
@@ -176,19 +197,27 @@ private:
     bool m_broken = false; // a ring call failed: the rest is read one by one
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
-    std::vector<std::uint32_t> m_files;
-    std::size_t m_batchStart = 0;
-    std::size_t m_batchCount = 0;
-    std::array<StartRead, kBatch> m_slots;
+    const StartFile* m_files = nullptr;
+    StartRead* m_slots = nullptr;
 };
 
 } // namespace
 
 std::unique_ptr<StartReader> MakeUringStartReader() {
-    auto reader = std::make_unique<UringStartReader>();
-    if (!reader->open())
-        return nullptr; // the thread pool takes over
-    return reader;
+    // Warm, one worker and its ring keep ahead of the walk on a second processor, the kernel
+    // doing the cached opens and reads inline; cold, the walk waits and the other rings join,
+    // up to 64 files in flight. A run of 16 is short enough that the walk soon has a folder's
+    // first files, and long enough that each ring call carries many files.
+    constexpr std::size_t kWorkers = 4, kEager = 1, kFirstRun = 4, kRun = 16, kAhead = 8;
+    std::vector<std::unique_ptr<StartRunReader>> readers;
+    for (std::size_t w = 0; w < kWorkers; ++w) {
+        auto reader = std::make_unique<UringRunReader>();
+        if (!reader->open())
+            return nullptr; // the thread pool takes over
+        readers.push_back(std::move(reader));
+    }
+    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kFirstRun, kRun,
+                                                  kAhead, IoBackEnd::Uring);
 }
 #elif !defined(Q_OS_WIN)
 std::unique_ptr<StartReader> MakeUringStartReader() {

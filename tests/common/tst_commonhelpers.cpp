@@ -135,7 +135,8 @@ void TestCommonHelpers::reusedFormatterSameTexts_data() {
 }
 
 // One formatter for a whole run keeps texts it made; every text equals a fresh one's, whatever
-// came before: the same second on another day, fractions of a second, midnight.
+// came before: the same second on another day, fractions of a second, midnight, the same value
+// again right after it.
 void TestCommonHelpers::reusedFormatterSameTexts() {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
@@ -144,6 +145,10 @@ void TestCommonHelpers::reusedFormatterSameTexts() {
         {QDate(2021, 6, 7), QTime(13, 4, 5, 250)}, {QDate(2021, 6, 7), QTime(0, 0)},
         {QDate(2021, 6, 7), QTime(13, 4, 6)},      {QDate(2020, 1, 2), QTime(13, 4, 5)},
         {QDate(2019, 12, 31), QTime(23, 59, 58)},  {QDate(2020, 1, 2), QTime(0, 0, 1)},
+        {QDate(2020, 1, 2), QTime(0, 0, 1)},       {QDate(2020, 1, 2), QTime(0, 0)},
+        {QDate(2020, 1, 2), QTime(0, 0)},          {QDate(2020, 1, 3), QTime(0, 0)},
+        {QDate(2021, 6, 7), QTime(13, 4, 5, 250)}, {QDate(2021, 6, 7), QTime(13, 4, 5, 250)},
+        {QDate(2021, 6, 7), QTime(13, 4, 5, 251)},
     };
     DateTimeTextFormatter formatter;
     for (const QDateTime& when : times) {

@@ -4,8 +4,10 @@
 
 #include "DirectoryListing.h"
 #include "FixtureTree.h"
+#include "FolderEntries.h"
 #include "RecordingSink.h"
 #include "SearchRun.h"
+#include "StartReaders.h"
 #include "ZipFixtures.h"
 
 #include <QDirIterator>
@@ -137,6 +139,8 @@ private Q_SLOTS:
     void sameRunEveryWay_data();
     void sameRunEveryWay();
     void backEndNames();
+    void statusOnlyWhenAHeaderMayBeThere_data();
+    void statusOnlyWhenAHeaderMayBeThere();
 };
 
 void TestIoBackEnds::sameRunEveryWay_data() {
@@ -213,6 +217,65 @@ void TestIoBackEnds::backEndNames() {
     const IoBackEnd automatic = MakeStartReader(IoBackEnd::Auto)->backEnd();
     QVERIFY2(automatic == IoBackEnd::Uring || automatic == IoBackEnd::Threads,
              qPrintable(IoBackEndName(automatic)));
+}
+
+void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("statusIfHeader");
+    QTest::addColumn<bool>("skipped");
+    const QByteArray header = Header("PAF");
+    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring}) {
+        const QString name = IoBackEndName(backEnd);
+        QTest::addRow("%s, no header, status if header", qPrintable(name))
+            << backEnd << QByteArray("plain text") << true << true;
+        QTest::addRow("%s, empty, status if header", qPrintable(name))
+            << backEnd << QByteArray() << true << true;
+        QTest::addRow("%s, header, status if header", qPrintable(name))
+            << backEnd << header << true << false;
+        QTest::addRow("%s, no header, status always", qPrintable(name))
+            << backEnd << QByteArray("plain text") << false << false;
+        QTest::addRow("%s, header, status always", qPrintable(name))
+            << backEnd << header << false << false;
+    }
+}
+
+// A file read only to see whether its window holds a header has its status asked only when it
+// may; otherwise its kind, size and date stay unknown and it is marked so. Many files in one
+// pass, so that every back end reads several runs, ahead of the walk.
+void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
+    QFETCH(IoBackEnd, backEnd);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, statusIfHeader);
+    QFETCH(bool, skipped);
+    FixtureTree tree;
+    constexpr int kFiles = 70;
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        tree.write(name, bytes);
+        tree.setModified(name, when);
+    }
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    std::vector<StartFile> files;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries.kind(i) == EntryKind::File)
+            files.push_back({std::uint32_t(i), statusIfHeader});
+    QCOMPARE(files.size(), std::size_t(kFiles));
+    const std::unique_ptr<StartReader> reader = MakeStartReader(backEnd);
+    reader->begin(listing, entries, files);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const StartRead& read = reader->take(k);
+        const QByteArray what = entries.nameText(files[k].entry).toUtf8();
+        QVERIFY2(read.openError == 0, what.constData());
+        QCOMPARE(QByteArray(read.bytes.data(), read.got), bytes);
+        QVERIFY2(read.statusSkipped == skipped, what.constData());
+        QVERIFY2(read.regular == !skipped, what.constData());
+        QCOMPARE(read.size, skipped ? 0 : qint64(bytes.size()));
+        QCOMPARE(read.lastWriteMs, skipped ? 0 : when.toMSecsSinceEpoch());
+    }
+    reader->end();
 }
 
 QTEST_GUILESS_MAIN(TestIoBackEnds)
