@@ -127,12 +127,25 @@ void TestWindowMend::tabFollowsReadingOrder() {
     for (QPushButton* b :
          {c.OpenButton, c.ViewButton, c.LogFileButton, c.StopButton, c.ClearButton})
         b->setEnabled(true); // as at some moment they all are
-    const QList<QWidget*> expected = {
-        c.TypeDropdown,     c.NameContainsDropdown, c.LookInEdit,     c.IncludeSubfoldersCheck,
-        c.BrowseButton,     c.ContainingTextBox,    c.MatchCaseCheck, c.WholeWordCheck,
-        c.InWhatChoices[0], c.FileNameList,         c.OpenButton,     c.ViewButton,
-        c.LogFileButton,    c.FindButton,           c.StopButton,     c.ClearButton,
-        c.HelpButton,       c.TypeDropdown};
+    const QList<QWidget*> expected = {c.TypeDropdown,
+                                      c.NameContainsDropdown,
+                                      c.LookInEdit,
+                                      c.IncludeSubfoldersCheck,
+                                      c.BrowseButton,
+                                      c.ContainingTextBox,
+                                      c.MatchCaseCheck,
+                                      c.WholeWordCheck,
+                                      c.DecodeAsDetectedCheck,
+                                      c.InWhatChoices[0],
+                                      c.FileNameList,
+                                      c.OpenButton,
+                                      c.ViewButton,
+                                      c.LogFileButton,
+                                      c.FindButton,
+                                      c.StopButton,
+                                      c.ClearButton,
+                                      c.HelpButton,
+                                      c.TypeDropdown};
     c.TypeDropdown->setFocus();
     for (int i = 1; i < expected.size(); ++i) {
         const QString from = NameOf(expected[i - 1]);
@@ -152,8 +165,8 @@ void TestWindowMend::tabEntersChoicesAtCheckedOne() {
     const TFindFileFormProbe c = Controls(*form);
     for (int checked = 0; checked < 3; ++checked) {
         c.InWhatChoices[checked]->setChecked(true);
-        c.WholeWordCheck->setFocus();
-        QTest::keyClick(c.WholeWordCheck, Qt::Key_Tab);
+        c.DecodeAsDetectedCheck->setFocus();
+        QTest::keyClick(c.DecodeAsDetectedCheck, Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == c.InWhatChoices[checked],
                  qPrintable(QStringLiteral("with choice %1 checked Tab reached %2")
                                 .arg(checked)
