@@ -24,7 +24,7 @@
 namespace {
 // The first size of the window, in average characters and text lines of its font.
 constexpr int kInitialWidthInChars = 128;
-constexpr int kInitialHeightInLines = 26;
+constexpr int kInitialHeightInLines = 38;
 // The least an editable box shows, in characters: its width comes from these and the layout,
 // never from the entries it holds (a long recent folder would widen the whole window).
 constexpr int kBoxChars = 12;
