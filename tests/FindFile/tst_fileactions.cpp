@@ -437,7 +437,9 @@ void TestFileActions::openAnswerFindsItsRow() {
     list.AddResultRow(Row(tree.root(), "z.ged"));
     list.AddResultRow(Row(tree.root(), "a.ged"));
     list.focusRow(0); // z.ged
-    QTest::qWait(ResultTable::kFocusNoticeDelayMs * 2);
+    // The focus notice enables Open; on a loaded machine it may come later than its delay.
+    QVERIFY2(QTest::qWaitFor([&] { return Controls(*form).OpenButton->isEnabled(); }),
+             "Open was not enabled for the focused row");
     QSignalSpy answers(form.get(), &TFindFileForm::fileActionAnswered);
     Controls(*form).OpenButton->click();
     QVERIFY2(desktop.waitUntilEntered(), "the desktop was never asked");
