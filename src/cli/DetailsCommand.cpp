@@ -1,11 +1,10 @@
 #include "DetailsCommand.h"
 
-#include "ExitStatus.h"
 #include "FileDetails.h"
-#include "FileErrors.h"
 #include "GedzipArchive.h"
 #include "GedzipDetails.h"
 #include "NativePath.h"
+#include "PerFileCommand.h"
 #include "TextEscaping.h"
 
 namespace {
@@ -76,24 +75,8 @@ QByteArray DetailsJsonLine(const FileDetails& details) {
 }
 
 int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err) {
-    int status = ExitStatus::Completed;
-    for (const QString& path : files) {
-        try {
-            out.write(DetailsJsonLine(IsGedzipName(path) ? AnalyzeGedzipDetails(path)
-                                                         : AnalyzeFileDetails(path)));
-        } catch (const FileAccessError& error) {
-            out.flush();
-            err << "quendal-scan: cannot read " << path << ": " << error.reason() << '\n';
-            err.flush();
-            status = ExitStatus::Failed;
-        }
-        if (out.failed())
-            break;
-    }
-    if (!out.flush()) {
-        err << "quendal-scan: cannot write the results: " << out.errorString() << '\n';
-        err.flush();
-        return ExitStatus::Failed;
-    }
-    return status;
+    return RunPerFileCommand(files, out, err, "read", [](const QString& path) {
+        return DetailsJsonLine(IsGedzipName(path) ? AnalyzeGedzipDetails(path)
+                                                  : AnalyzeFileDetails(path));
+    });
 }

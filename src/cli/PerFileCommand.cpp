@@ -1,0 +1,27 @@
+#include "PerFileCommand.h"
+
+#include "ExitStatus.h"
+#include "FileErrors.h"
+
+int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, const char* verb,
+                      const std::function<QByteArray(const QString& path)>& outputFor) {
+    int status = ExitStatus::Completed;
+    for (const QString& path : files) {
+        try {
+            out.write(outputFor(path));
+        } catch (const FileAccessError& error) {
+            out.flush(); // the lines before the failure come before its message
+            err << "quendal-scan: cannot " << verb << ' ' << path << ": " << error.reason() << '\n';
+            err.flush();
+            status = ExitStatus::Failed;
+        }
+        if (out.failed())
+            break;
+    }
+    if (!out.flush()) {
+        err << "quendal-scan: cannot write the results: " << out.errorString() << '\n';
+        err.flush();
+        return ExitStatus::Failed;
+    }
+    return status;
+}

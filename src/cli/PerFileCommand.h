@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CliStream.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The loop of the commands that take files one by one (--header, --details): each file's output
+// is written in the order given; a file that cannot be read is reported on err as
+// "quendal-scan: cannot VERB PATH: REASON" and the others are still done; a failed write of the
+// results ends the loop. Returns Completed, or Failed when a file or the output failed.
+int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, const char* verb,
+                      const std::function<QByteArray(const QString& path)>& outputFor);
