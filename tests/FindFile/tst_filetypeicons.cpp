@@ -1,9 +1,9 @@
 // File-type icons: judged by the name only, from the icon theme, looked up once per kind.
 
 #include "FileTypeIcons.h"
+#include "PrivateIconTheme.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,32 +18,16 @@ private Q_SLOTS:
     void looksUpOncePerKind();
 
 private:
-    void addIcon(const QString& name);
-    QTemporaryDir m_themes;
+    PrivateIconTheme m_theme;
 };
 
 // A theme of our own with a few icons, so that no icon of the machine's themes is used.
 void TestFileTypeIcons::initTestCase() {
-    QVERIFY2(m_themes.isValid(), "no temporary folder");
-    QDir().mkpath(m_themes.filePath(QStringLiteral("quendal-test/16")));
-    QFile index(m_themes.filePath(QStringLiteral("quendal-test/index.theme")));
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=quendal-test\nDirectories=16\n\n[16]\nSize=16\nType=Fixed\n");
-    index.close();
-    addIcon(QStringLiteral("text-plain"));
-    addIcon(QStringLiteral("text-x-generic"));
-    addIcon(QStringLiteral("image-png"));
-    QIcon::setThemeSearchPaths({m_themes.path()});
-    QIcon::setFallbackSearchPaths({});
-    QIcon::setFallbackThemeName(QStringLiteral("quendal-test"));
-    QIcon::setThemeName(QStringLiteral("quendal-test"));
-}
-
-void TestFileTypeIcons::addIcon(const QString& name) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(
-        m_themes.filePath(QStringLiteral("quendal-test/16/") + name + QStringLiteral(".png"))));
+    QString problem;
+    QVERIFY2(m_theme.install({QStringLiteral("text-plain"), QStringLiteral("text-x-generic"),
+                              QStringLiteral("image-png")},
+                             problem),
+             qPrintable(problem));
 }
 
 void TestFileTypeIcons::iconOfTheNamesType_data() {

@@ -5,12 +5,12 @@
 #include "FixtureTree.h"
 #include "FormFixture.h"
 #include "NativePath.h"
+#include "PrivateIconTheme.h"
 #include "TFindFileFormProbe.h"
 #include "TableExport.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -56,24 +56,13 @@ private Q_SLOTS:
     void namesHaveTheirTypesIcon();
 
 private:
-    QTemporaryDir m_themes;
+    PrivateIconTheme m_theme;
 };
 
 void TestTableWindow::initTestCase() {
     // An icon theme of our own with one icon, so that no theme of the machine is read.
-    QVERIFY2(m_themes.isValid(), "no temporary folder");
-    QDir().mkpath(m_themes.filePath(QStringLiteral("quendal-test/16")));
-    QFile index(m_themes.filePath(QStringLiteral("quendal-test/index.theme")));
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=quendal-test\nDirectories=16\n\n[16]\nSize=16\nType=Fixed\n");
-    index.close();
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QVERIFY(image.save(m_themes.filePath(QStringLiteral("quendal-test/16/text-plain.png"))));
-    QIcon::setThemeSearchPaths({m_themes.path()});
-    QIcon::setFallbackSearchPaths({});
-    QIcon::setFallbackThemeName(QStringLiteral("quendal-test"));
-    QIcon::setThemeName(QStringLiteral("quendal-test"));
+    QString problem;
+    QVERIFY2(m_theme.install({QStringLiteral("text-plain")}, problem), qPrintable(problem));
 }
 
 void TestTableWindow::init() {
