@@ -182,14 +182,17 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 }
 
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
-                                        DateTimeTextFormatter& texts, bool listedAsFile) {
+                                        DateTimeTextFormatter& texts, bool listedAsFile,
+                                        const StartRead* readAhead) {
     const QString log = name + QStringLiteral(".log");
 #ifndef Q_OS_WIN
     if (listedAsFile) {
         // One open, status and read. Whatever is not plainly a readable file now (gone,
         // replaced, unreadable, short) is told the careful way below, as before.
-        StartRead start;
-        ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), start);
+        StartRead own;
+        if (!readAhead)
+            ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), own);
+        const StartRead& start = readAhead ? *readAhead : own;
         const qint64 deciding = qMin(start.size, kDecidingBytes);
         if (start.openError == 0 && start.regular && start.got >= deciding) {
             if (!IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding))))
@@ -202,6 +205,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     }
 #else
     Q_UNUSED(listedAsFile);
+    Q_UNUSED(readAhead);
 #endif
     const PathFacts facts = folder.facts(log);
     if (!facts.isFile)
