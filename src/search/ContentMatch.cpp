@@ -182,17 +182,14 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 }
 
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
-                                        DateTimeTextFormatter& texts, bool listedAsFile,
-                                        const StartRead* readAhead) {
+                                        DateTimeTextFormatter& texts, bool listedAsFile) {
     const QString log = name + QStringLiteral(".log");
 #ifndef Q_OS_WIN
     if (listedAsFile) {
         // One open, status and read. Whatever is not plainly a readable file now (gone,
         // replaced, unreadable, short) is told the careful way below, as before.
-        StartRead own;
-        if (!readAhead)
-            ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), own);
-        const StartRead& start = readAhead ? *readAhead : own;
+        StartRead start;
+        ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), start);
         const qint64 deciding = qMin(start.size, kDecidingBytes);
         if (start.openError == 0 && start.regular && start.got >= deciding) {
             if (!IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding))))
@@ -205,7 +202,6 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     }
 #else
     Q_UNUSED(listedAsFile);
-    Q_UNUSED(readAhead);
 #endif
     const PathFacts facts = folder.facts(log);
     if (!facts.isFile)

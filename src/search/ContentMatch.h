@@ -7,8 +7,6 @@
 #include <QString>
 #include <optional>
 
-struct StartRead;
-
 // Letters (upper, lower, title, modifier, other) and decimal digits, per UTF-16 code unit.
 bool IsWordCharacter(QChar c);
 
@@ -44,12 +42,9 @@ struct LogDate {
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name);
 // The same, its text made by texts (a search's own formatter, which keeps what it has made).
 // listedAsFile: the folder's listing named the log a plain file, so that it may be opened
-// straight away (no status query by name first); nothing else changes. readAhead: the log's
-// start as read already (opened, status asked, start read, as ReadStartAt does), taken instead
-// of reading it again when the log was listed as a file.
+// straight away (no status query by name first); nothing else changes.
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
-                                        DateTimeTextFormatter& texts, bool listedAsFile = false,
-                                        const StartRead* readAhead = nullptr);
+                                        DateTimeTextFormatter& texts, bool listedAsFile = false);
 
 // The last-write time in local time to the millisecond; 0 for a missing path or a folder.
 DateTimeValue FileModifiedOrZero(const QString& path);

@@ -30,13 +30,6 @@ bool FolderEntries::mayHoldFile(std::string_view wanted) const {
 }
 
 std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
-    const std::optional<std::size_t> i = indexOf(wanted);
-    if (!i)
-        return std::nullopt;
-    return kind(*i);
-}
-
-std::optional<std::size_t> FolderEntries::indexOf(std::string_view wanted) const {
     if (m_byName.size() != m_entries.size()) {
         m_byName.resize(m_entries.size());
         for (std::uint32_t i = 0; i < m_byName.size(); ++i)
@@ -49,5 +42,5 @@ std::optional<std::size_t> FolderEntries::indexOf(std::string_view wanted) const
         [this](std::uint32_t i, std::string_view value) { return name(i) < value; });
     if (it == m_byName.end() || name(*it) != wanted)
         return std::nullopt;
-    return std::size_t(*it);
+    return kind(*it);
 }

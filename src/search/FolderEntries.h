@@ -34,8 +34,6 @@ public:
     bool mayHoldFile(std::string_view name) const;
     // The kind the listing gave the entry called name, or none when there is no such entry.
     std::optional<EntryKind> kindOf(std::string_view name) const;
-    // The index of the entry called name, or none when there is no such entry.
-    std::optional<std::size_t> indexOf(std::string_view name) const;
 
 private:
     struct Entry {

@@ -18,13 +18,6 @@
 #include <exception>
 
 namespace {
-// Where the companion log's start can be read as any other file's (not where a log is looked at
-// through the folder's path).
-#ifdef Q_OS_WIN
-constexpr bool kReadLogsAhead = false;
-#else
-constexpr bool kReadLogsAhead = true;
-#endif
 const QString kGed = QStringLiteral(".GED");
 const QString kTvx = QStringLiteral(".TVX");
 const QString kGdz = QStringLiteral(".GDZ");
@@ -270,22 +263,10 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         }
         Extension ext = Extension::Other;
         const bool open = passesNameFilters(entries, i, ext);
-        // A companion log listed as a file is read by the reader too, right after its file, so
-        // that a row's log date costs the walk no system call.
-        std::optional<std::size_t> log;
-        if (open && kReadLogsAhead) {
-            std::string logName(entries.name(i));
-            logName += ".log";
-            log = entries.indexOf(logName);
-            if (log && entries.kind(*log) != EntryKind::File)
-                log.reset();
-        }
-        pass.push_back({std::uint32_t(i), open, log.has_value()});
+        pass.push_back({std::uint32_t(i), open});
         exts.push_back(ext);
         if (open)
             opened.push_back({std::uint32_t(i), ext == Extension::Other});
-        if (log)
-            opened.push_back({std::uint32_t(*log), false});
     }
     if (pass.empty())
         return;
@@ -294,14 +275,9 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         std::size_t k = 0;
         for (std::size_t p = 0; p < pass.size(); ++p) {
             setCurrentName(entries, pass[p].index);
-            if (pass[p].opened) {
-                const StartRead& start = m_reader.take(k++);
-                const LogAhead log{m_reader, k};
-                if (pass[p].logAhead)
-                    ++k; // taken only if the file becomes a row
-                examine(folder, listing, entries, pass[p].index, exts[p], start,
-                        pass[p].logAhead ? &log : nullptr);
-            } else
+            if (pass[p].opened)
+                examine(folder, listing, entries, pass[p].index, exts[p], m_reader.take(k++));
+            else
                 progressReport();
             countExamined();
             if (stopped())
@@ -316,7 +292,7 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
 
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                          const FolderEntries& entries, std::size_t i, Extension ext,
-                         const StartRead& start, const LogAhead* logAhead) {
+                         const StartRead& start) {
     try {
         if (start.openError != 0)
             RaiseFileAccessError(folder + entries.nameText(i), start.openError);
@@ -379,18 +355,13 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             row.Dest = info.Dest;
             row.Char = info.Char;
             // The listing in memory tells whether a companion log may be there: no system call
-            // for the many files that have none. The file's own start is not looked at after
-            // this: taking the log's start may let the reader reuse its room.
-            std::optional<EntryKind> logKind = EntryKind::File;
-            if (!logAhead) {
-                std::string logName(entries.name(i));
-                logName += ".log";
-                logKind = entries.kindOf(logName);
-            }
+            // for the many files that have none.
+            std::string logName(entries.name(i));
+            logName += ".log";
+            const std::optional<EntryKind> logKind = entries.kindOf(logName);
             if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
-                if (const auto log =
-                        CompanionLogDate(listing, name, m_logDateText, logKind == EntryKind::File,
-                                         logAhead ? &logAhead->take() : nullptr)) {
+                if (const auto log = CompanionLogDate(listing, name, m_logDateText,
+                                                      logKind == EntryKind::File)) {
                     row.LogFileDateRaw = log->value;
                     row.LogFileDate = log->text;
                 }

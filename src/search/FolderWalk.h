@@ -45,14 +45,6 @@ private:
     struct PassEntry {
         std::uint32_t index; // in the folder's entries
         bool opened;         // passed the name and extension filters
-        bool logAhead;       // its companion log, listed as a file, is read right after it
-    };
-    // The start of the companion log read ahead for the file being examined, taken from the
-    // reader when the file becomes a row (after its own start is no longer looked at).
-    struct LogAhead {
-        StartReader& reader;
-        std::size_t k;
-        const StartRead& take() const { return reader.take(k); }
     };
 
     void maskPass(const QString& folder, const DirectoryListing& listing,
@@ -62,8 +54,8 @@ private:
     // The name filter and the extension exclusions; ext receives the extension's kind.
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,
-                 const FolderEntries& entries, std::size_t i, Extension ext, const StartRead& start,
-                 const LogAhead* logAhead);
+                 const FolderEntries& entries, std::size_t i, Extension ext,
+                 const StartRead& start);
     void countExamined();
     void setCurrentName(const FolderEntries& entries, std::size_t i);
     // Counts a folder or file that could not be opened or read, and reports it.

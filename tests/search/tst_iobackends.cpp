@@ -2,7 +2,6 @@
 // rows in the same order, the same progress and final lines, the same entries passed over, also
 // when files vanish after their folder was listed and when the run is stopped part way.
 
-#include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "FixtureTree.h"
 #include "FolderEntries.h"
@@ -140,8 +139,6 @@ private Q_SLOTS:
     void sameRunEveryWay_data();
     void sameRunEveryWay();
     void backEndNames();
-    void logDatesReadAhead_data();
-    void logDatesReadAhead();
     void statusOnlyWhenAHeaderMayBeThere_data();
     void statusOnlyWhenAHeaderMayBeThere();
 };
@@ -208,62 +205,6 @@ void TestIoBackEnds::sameRunEveryWay() {
     QCOMPARE(actual.progress, expected.progress);
     QCOMPARE(actual.skipped, expected.skipped);
     QCOMPARE(actual.finalLine, expected.finalLine);
-}
-
-void TestIoBackEnds::logDatesReadAhead_data() {
-    QTest::addColumn<IoBackEnd>("backEnd");
-    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring})
-        QTest::addRow("%s", qPrintable(IoBackEndName(backEnd))) << backEnd;
-}
-
-// The companion logs are read with the files, ahead of the walk: each row still gets its own
-// log's date, across many runs of reads, and a log that is not a Torvex log, is a folder, or
-// goes after the folder was listed gives none.
-void TestIoBackEnds::logDatesReadAhead() {
-    QFETCH(IoBackEnd, backEnd);
-    FixtureTree tree;
-    const QDateTime base(QDate(2022, 8, 9), QTime(10, 0));
-    QHash<QString, DateTimeValue> expected; // the row's name and its log's date
-    for (int i = 0; i < 90; ++i) {
-        const QString name = QStringLiteral("f%1.ged").arg(i, 3, 10, QLatin1Char('0'));
-        tree.write(name, Header("PAF"));
-        tree.setModified(name, base);
-        const QString log = name + QStringLiteral(".log");
-        if (i % 3 == 0) {
-            // A time of its own for every log, to the millisecond: a log taken for another
-            // file's shows.
-            const QDateTime when = base.addSecs(60 * i).addMSecs(i);
-            tree.write(log, "Torvex version 3\r\n");
-            tree.setModified(log, when);
-            expected.insert(name, ToDateTimeValue(when));
-        } else if (i % 7 == 0) {
-            tree.write(log, "not a Torvex log\r\n");
-        } else if (i == 50) {
-            tree.mkdir(log);
-        }
-    }
-    // A listed log that goes before its file is examined.
-    expected.remove(QStringLiteral("f045.ged"));
-    SearchCriteria criteria;
-    criteria.TypeText = QStringLiteral("GEDCOM Files (*.ged)");
-    criteria.LookIn = tree.root();
-    RecordingSink sink;
-    SearchRun run(criteria, sink);
-    run.setIoBackEnd(backEnd);
-    WalkHooks hooks;
-    hooks.listed = [&](const QString&) { QFile::remove(tree.path("f045.ged.log")); };
-    run.setWalkHooks(hooks);
-    run.execute();
-    QCOMPARE(sink.rows.size(), 90);
-    for (const FoundFile& row : sink.rows) {
-        const DateTimeValue want = expected.value(row.Name, 0);
-        QVERIFY2(row.LogFileDateRaw == want,
-                 qPrintable(QStringLiteral("%1: log date %2, expected %3")
-                                .arg(row.Name)
-                                .arg(row.LogFileDateRaw, 0, 'f', 9)
-                                .arg(want, 0, 'f', 9)));
-        QCOMPARE(row.LogFileDate.isEmpty(), want == 0);
-    }
 }
 
 void TestIoBackEnds::backEndNames() {
