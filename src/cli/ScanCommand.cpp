@@ -11,7 +11,8 @@ namespace {
 class CliSink : public SearchSink {
 public:
     CliSink(RowFormat format, CliStream& out, CliStream& err, bool showProgress)
-        : m_format(format), m_out(out), m_err(err), m_showProgress(showProgress) {}
+        : m_format(format), m_writer(format, out.isTerminal()), m_out(out), m_err(err),
+          m_showProgress(showProgress) {}
     // A write that fails stops the run through this flag.
     void stopOnWriteError(std::atomic<bool>& stop) { m_stop = &stop; }
 
@@ -20,9 +21,11 @@ public:
         checkOutput();
     }
     void found(std::vector<FoundFile>&& batch) override {
-        const bool terminal = m_out.isTerminal();
+        // The whole batch in one buffer, written at once.
+        m_batchBytes.resize(0);
         for (const FoundFile& row : batch)
-            m_out.write(FormatRow(row, m_format, terminal));
+            m_writer.append(m_batchBytes, row);
+        m_out.write(m_batchBytes);
         m_out.flush();
         checkOutput();
     }
@@ -56,6 +59,8 @@ private:
     }
 
     RowFormat m_format;
+    RowWriter m_writer;
+    QByteArray m_batchBytes; // kept between batches for its room
     CliStream& m_out;
     CliStream& m_err;
     bool m_showProgress;

@@ -45,8 +45,23 @@ QString LongTimeFormatWithoutZone(const QLocale& locale) {
     return result.trimmed();
 }
 
+namespace {
+// Whether a time format shows fractions of a second (an unquoted z).
+bool ShowsMilliseconds(const QString& format) {
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('z'))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 DateTimeTextFormatter::DateTimeTextFormatter()
-    : m_timeFormat(LongTimeFormatWithoutZone(m_locale)) {}
+    : m_timeFormat(LongTimeFormatWithoutZone(m_locale)),
+      m_showsMilliseconds(ShowsMilliseconds(m_timeFormat)) {}
 
 QString DateTimeTextFormatter::text(DateTimeValue value) {
     // Files of one folder often share their time: the same value gives the same text, without
@@ -67,7 +82,8 @@ QString DateTimeTextFormatter::timeText(DateTimeValue value) {
     const int ms = dateTime.time().msecsSinceStartOfDay();
     if (ms == 0)
         return m_lastDateText;
-    if (ms % 1000 != 0)
+    // A format without fractions of a second gives the whole second's text.
+    if (ms % 1000 != 0 && m_showsMilliseconds)
         return m_lastDateText + QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_timeFormat);
     auto it = m_timeTexts.constFind(ms / 1000);
     if (it == m_timeTexts.constEnd())

@@ -32,10 +32,11 @@ private:
 
     QLocale m_locale;
     QString m_timeFormat;
+    bool m_showsMilliseconds;
     QDate m_lastDate;
     QString m_lastDateText;
-    // The time texts of whole seconds met so far (files' times are mostly on whole seconds),
-    // at most one per second of the day.
+    // The time texts of the seconds met so far, at most one per second of the day (unless the
+    // format shows milliseconds: then only of whole seconds).
     QHash<int, QString> m_timeTexts;
     DateTimeValue m_lastValue = 0; // the value of the last text made, and that text
     QString m_lastValueText;

@@ -16,14 +16,18 @@ inline bool IsTokenEnd(char16_t c) {
 }
 
 // Assigns without a fresh allocation when the field already has room (the fields are reused).
-inline void Assign(QString& field, const char16_t* from, qsizetype length) {
-    if (length == 0) {
+inline void Assign(QString& field, QStringView from) {
+    if (from.isEmpty()) {
         if (!field.isEmpty())
             field.resize(0);
         return;
     }
     field.resize(0);
-    field.append(reinterpret_cast<const QChar*>(from), length);
+    field.append(from);
+}
+
+inline QStringView Part(const char16_t* from, qsizetype length) {
+    return length == 0 ? QStringView() : QStringView(from, length);
 }
 } // namespace
 
@@ -38,6 +42,16 @@ void SkipGedcomSpaces(const QString& text, qsizetype& cursor) {
 }
 
 void ReadGedcomLine(const QString& text, qsizetype& cursor, GedcomLine& line) {
+    GedcomLineView view;
+    ReadGedcomLine(text, cursor, view);
+    line.Level = view.Level;
+    Assign(line.Xref, view.Xref);
+    Assign(line.Tag, view.Tag);
+    Assign(line.Value, view.Value);
+    Assign(line.MarkedValue, view.MarkedValue);
+}
+
+void ReadGedcomLine(const QString& text, qsizetype& cursor, GedcomLineView& line) {
     const auto* data = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype i = cursor;
@@ -64,29 +78,29 @@ void ReadGedcomLine(const QString& text, qsizetype& cursor, GedcomLine& line) {
         const qsizetype start = i;
         while (!IsTokenEnd(At(data, size, i)))
             ++i;
-        Assign(line.Xref, data + start, i - start);
+        line.Xref = Part(data + start, i - start);
         skipSpaces();
     } else {
-        Assign(line.Xref, nullptr, 0);
+        line.Xref = QStringView();
     }
 
     const qsizetype tagStart = i;
     while (!IsTokenEnd(At(data, size, i)))
         ++i;
-    Assign(line.Tag, data + tagStart, i - tagStart);
+    line.Tag = Part(data + tagStart, i - tagStart);
     skipSpaces();
 
     c = At(data, size, i);
     if (IsLineEnd(c)) {
-        Assign(line.Value, nullptr, 0);
-        Assign(line.MarkedValue, nullptr, 0);
+        line.Value = QStringView();
+        line.MarkedValue = QStringView();
     } else if (c == kMark) {
         ++i;
         const qsizetype start = i;
         while (At(data, size, i) > kCr)
             ++i;
-        Assign(line.Value, nullptr, 0);
-        Assign(line.MarkedValue, data + start, i - start);
+        line.Value = QStringView();
+        line.MarkedValue = Part(data + start, i - start);
     } else {
         const qsizetype start = i;
         while (!IsLineEnd(At(data, size, i)))
@@ -94,8 +108,8 @@ void ReadGedcomLine(const QString& text, qsizetype& cursor, GedcomLine& line) {
         qsizetype end = i;
         while (end > start && data[end - 1] == kSpace)
             --end;
-        Assign(line.Value, data + start, end - start);
-        Assign(line.MarkedValue, nullptr, 0);
+        line.Value = Part(data + start, end - start);
+        line.MarkedValue = QStringView();
     }
 
     if (At(data, size, i) == kCr)

@@ -12,7 +12,7 @@ namespace {
 
 const QString kDashes = QStringLiteral("---");
 
-bool IsOneOf(const QString& tag, std::initializer_list<const char*> names) {
+bool IsOneOf(QStringView tag, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (tag == QLatin1String(name))
             return true;
@@ -57,24 +57,24 @@ struct HeaderWalk {
     QString eventPrefix;
     QString locationsSuffix;
     QString form;
-    QString blockTag;
+    QStringView blockTag; // in the text walked
 
     bool inGedcBlock() const { return IsOneOf(blockTag, {"GEDC", "GEDCOM"}); }
     bool inSourceBlock() const { return IsOneOf(blockTag, {"SOUR", "SOURCE", "SYST", "HS"}); }
 
-    void examine(const GedcomLine& line) {
+    void examine(const GedcomLineView& line) {
         if (line.Level == 1)
             blockTag = line.Tag;
-        const QString& tag = line.Tag;
+        const QStringView tag = line.Tag;
         if (inGedcBlock()) {
             if (IsOneOf(tag, {"VERS", "VERSION"})) {
                 facts.statedVersion =
-                    line.Value.isEmpty() ? QStringLiteral("provided") : line.Value;
+                    line.Value.isEmpty() ? QStringLiteral("provided") : line.Value.toString();
                 facts.gedcVersionSeen = true;
             } else if (tag == QLatin1String("_EXTENDED_LOCATIONS")) {
                 locationsSuffix = QStringLiteral("EL");
             } else if (tag == QLatin1String("FORM") && line.Level == 2) {
-                form = line.Value;
+                form = line.Value.toString();
             } else if (tag == QLatin1String("FORM") && line.Level == 3 &&
                        line.Value == QLatin1String("EVENT")) {
                 eventPrefix = QStringLiteral("Event");
@@ -83,24 +83,25 @@ struct HeaderWalk {
         }
         const bool source = inSourceBlock();
         if (IsOneOf(tag, {"DEST", "DESTINATION", "HD"}) && info.Dest == kDashes) {
-            info.Dest = line.Value;
+            info.Dest = line.Value.toString();
         } else if (source && line.Level == 1 && info.Program == kDashes && !line.Value.isEmpty()) {
-            info.Program = line.Value;
+            info.Program = line.Value.toString();
         } else if (source && IsOneOf(tag, {"NAME", "SOUR"}) && info.Program == kDashes &&
                    !line.Value.isEmpty()) {
-            info.Program = line.Value;
+            info.Program = line.Value.toString();
         } else if (source && IsOneOf(tag, {"VERS", "VERSION"})) {
-            info.Program += QLatin1Char(' ') + line.Value;
+            info.Program += QLatin1Char(' ');
+            info.Program += line.Value;
             facts.sourceVersionSeen = true;
         } else if (source && IsOneOf(tag, {"ADR3", "EMAIL", "FAX", "WWW"})) {
             facts.addressSeen = true;
         } else if (!source && IsOneOf(tag, {"CHAR", "CHARACTER"}) && info.Char == kDashes) {
-            info.Char = line.Value;
+            info.Char = line.Value.toString();
         }
     }
 
     void walk(const QString& text) {
-        GedcomLine line;
+        GedcomLineView line;
         qsizetype cursor = 0;
         ReadGedcomLine(text, cursor, line); // the header line itself
         SkipGedcomSpaces(text, cursor);

@@ -7,6 +7,8 @@
 #include "TextEscaping.h"
 
 #include <QStringList>
+#include <bit>
+#include <charconv>
 
 namespace {
 const QStringList kFieldNames = {QStringLiteral("Name"),         QStringLiteral("Path"),
@@ -45,6 +47,31 @@ bool NeedsNoTsvEscape(const QString& text) {
             return false;
     }
     return true;
+}
+
+// A field's text as UTF-8: plain ASCII is copied unit by unit, the rest encoded by Qt.
+void AppendUtf8(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n);
+    char* to = out.data() + start;
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (from[i] >= 0x80) {
+            out.truncate(start + i);
+            out += text.sliced(i).toUtf8();
+            return;
+        }
+        to[i] = char(from[i]);
+    }
+}
+
+// A TSV field: escaped only when it holds something to escape.
+void AppendTsvField(QByteArray& out, const QString& text, bool terminal) {
+    if (NeedsNoTsvEscape(text))
+        AppendUtf8(out, text);
+    else
+        AppendUtf8(out, EscapeTsvField(text, terminal));
 }
 
 QByteArray TsvRow(const FoundFile& row, bool terminal) {
@@ -153,6 +180,48 @@ QByteArray FormatRow(const FoundFile& row, RowFormat format, bool terminal) {
         return NulEndedPath(row, terminal);
     }
     return {};
+}
+
+void RowWriter::append(QByteArray& out, const FoundFile& row) {
+    if (m_format == RowFormat::Tsv)
+        appendTsv(out, row);
+    else
+        out += FormatRow(row, m_format, m_terminal);
+}
+
+// The same bytes as TsvRow, without a text per field and a text per line.
+void RowWriter::appendTsv(QByteArray& out, const FoundFile& row) {
+    const auto rawDate = [&out](NumberText& last, double value) {
+        if (last.text.isNull() ||
+            std::bit_cast<quint64>(last.value) != std::bit_cast<quint64>(value)) {
+            last.value = value;
+            last.text = QString::number(value, 'g', 15).toLatin1();
+        }
+        out += last.text;
+    };
+    AppendTsvField(out, row.Name, m_terminal);
+    out += '\t';
+    AppendTsvField(out, row.Path, m_terminal);
+    out += '\t';
+    AppendTsvField(out, row.Size, m_terminal);
+    out += '\t';
+    char digits[24];
+    // Room for any 64-bit number: the same digits as QString::number.
+    const std::to_chars_result size = std::to_chars(digits, digits + sizeof digits, row.SizeRaw);
+    out.append(digits, size.ptr - digits);
+    out += '\t';
+    AppendTsvField(out, row.DateModified, m_terminal);
+    out += '\t';
+    rawDate(m_dateModifiedRaw, row.DateModifiedRaw);
+    out += '\t';
+    AppendTsvField(out, row.LogFileDate, m_terminal);
+    out += '\t';
+    rawDate(m_logFileDateRaw, row.LogFileDateRaw);
+    for (const QString* text : {&row.Type, &row.Program, &row.Dest, &row.Char, &row.BOM}) {
+        out += '\t';
+        AppendTsvField(out, *text, m_terminal);
+    }
+    out += '\n';
 }
 
 QString IsoDateTimeText(double value) {

@@ -20,6 +20,26 @@ QByteArray RowFormatHeader(RowFormat format);
 // One row with its line end (or NUL).
 QByteArray FormatRow(const FoundFile& row, RowFormat format, bool terminal);
 
+// Appends rows one after another to one buffer, each exactly as FormatRow makes it. Keeps the
+// raw date texts it made last, which neighbouring rows mostly share.
+class RowWriter {
+public:
+    RowWriter(RowFormat format, bool terminal) : m_format(format), m_terminal(terminal) {}
+    void append(QByteArray& out, const FoundFile& row);
+
+private:
+    struct NumberText {
+        double value = 0;
+        QByteArray text;
+    };
+    void appendTsv(QByteArray& out, const FoundFile& row);
+
+    RowFormat m_format;
+    bool m_terminal;
+    NumberText m_dateModifiedRaw;
+    NumberText m_logFileDateRaw;
+};
+
 // A date-time value as ISO 8601 local time with its UTC offset, e.g. 2024-05-01T13:02:04+02:00
 // (milliseconds only when there are any); a null text for 0, which stands for no date.
 QString IsoDateTimeText(double value);

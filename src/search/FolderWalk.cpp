@@ -360,7 +360,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             logName += ".log";
             const std::optional<EntryKind> logKind = entries.kindOf(logName);
             if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
-                if (const auto log = CompanionLogDate(listing, name, m_dateTimeText,
+                if (const auto log = CompanionLogDate(listing, name, m_logDateText,
                                                       logKind == EntryKind::File)) {
                     row.LogFileDateRaw = log->value;
                     row.LogFileDate = log->text;

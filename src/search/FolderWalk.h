@@ -75,6 +75,9 @@ private:
     std::string m_upperNameContains; // NameContains upper-cased, when it is ASCII
     QString m_upperNameContainsText;
     DateTimeTextFormatter m_dateTimeText;
+    // The logs' times, apart: each formatter keeps its column's last text, which the next row
+    // mostly shares.
+    DateTimeTextFormatter m_logDateText;
     qint64 m_examined = 0;
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void tsvEscape();
     void tsvDistinguishesLookAlikes();
     void tsvRowKeepsColumns();
+    void rowWriterMatchesFormatRow_data();
+    void rowWriterMatchesFormatRow();
     void terminalEscape_data();
     void terminalEscape();
     void csvField_data();
@@ -129,6 +131,60 @@ void TestRowFormat::tsvRowKeepsColumns() {
     QCOMPARE(fields.size(), 13);
     QCOMPARE(UnescapeTsvField(QString::fromUtf8(fields[0])), f.Name);
     QCOMPARE(UnescapeTsvField(QString::fromUtf8(fields[9])), f.Program);
+}
+
+void TestRowFormat::rowWriterMatchesFormatRow_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("tsv") << int(RowFormat::Tsv) << false;
+    QTest::newRow("tsv on a terminal") << int(RowFormat::Tsv) << true;
+    QTest::newRow("csv") << int(RowFormat::Csv) << false;
+    QTest::newRow("json") << int(RowFormat::Json) << false;
+    QTest::newRow("nul-separated") << int(RowFormat::NulSeparatedPaths) << false;
+}
+
+// Rows written one after another into one buffer: each as FormatRow makes it alone, also when
+// a raw date repeats or changes back (the writer keeps the last texts it made).
+void TestRowFormat::rowWriterMatchesFormatRow() {
+    QFETCH(int, format);
+    QFETCH(bool, terminal);
+    std::vector<FoundFile> rows;
+    rows.push_back(Row(QStringLiteral("a.ged")));
+    rows.push_back(Row(QStringLiteral("b.ged"))); // the same dates as the row before
+    FoundFile logged =
+        Row(QString::fromUtf8("M\u00fcller \U0001F600.ged"), QString::fromUtf8("/f\u00e9/\u00e5/"));
+    logged.LogFileDate = QStringLiteral("01/05/2024 13:02:05");
+    logged.LogFileDateRaw = 45413.54311342593;
+    logged.SizeRaw = 9223372036854775807LL;
+    logged.Size = QStringLiteral("9,007,199,254,740,992 KB");
+    rows.push_back(logged);
+    rows.push_back(Row(QStringLiteral("c.ged"))); // back to the first dates, no log
+    FoundFile escaped = Row(Name("a\tb\xff\x1b.ged"), Name("/x\\y/"));
+    escaped.DateModifiedRaw = 0;
+    escaped.Program = QString(QChar(0xD800)) + QString(QChar(0x9B)) + "P\r\n";
+    escaped.Dest = QString::fromUtf8("\u00e9\x7f");
+    escaped.SizeRaw = 0;
+    rows.push_back(escaped);
+    FoundFile negative = Row(QStringLiteral("old.ged"));
+    negative.DateModifiedRaw = -1.25;
+    negative.SizeRaw = -1;
+    rows.push_back(negative);
+
+    RowWriter writer(RowFormat(format), terminal);
+    QByteArray written;
+    QByteArray expected;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const qsizetype before = written.size();
+        writer.append(written, rows[r]);
+        const QByteArray alone = FormatRow(rows[r], RowFormat(format), terminal);
+        QVERIFY2(written.sliced(before) == alone,
+                 qPrintable(QStringLiteral("row %1: written \"%2\", alone \"%3\"")
+                                .arg(r)
+                                .arg(QString::fromUtf8(written.sliced(before).toPercentEncoding()),
+                                     QString::fromUtf8(alone.toPercentEncoding()))));
+        expected += alone;
+    }
+    QCOMPARE(written, expected);
 }
 
 void TestRowFormat::terminalEscape_data() {

@@ -70,6 +70,18 @@ void TestGedcomLine::readLine() {
     QTEST(line.Value, "value");
     QTEST(line.MarkedValue, "marked");
     QTEST(int(cursor), "cursorAfter");
+
+    // The read that leaves the parts in the text finds the same parts.
+    qsizetype viewCursor = start;
+    GedcomLineView view;
+    view.Value = QStringView(u"stale");
+    ReadGedcomLine(text, viewCursor, view);
+    QTEST(view.Level, "level");
+    QTEST(view.Xref.toString(), "xref");
+    QTEST(view.Tag.toString(), "tag");
+    QTEST(view.Value.toString(), "value");
+    QTEST(view.MarkedValue.toString(), "marked");
+    QTEST(int(viewCursor), "cursorAfter");
 }
 
 void TestGedcomLine::endOfTextIsSticky() {
