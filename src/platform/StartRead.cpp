@@ -17,29 +17,40 @@ void TakeFileStatus(qint64 size, qint64 lastWriteMs, unsigned mode, StartRead& o
     out.lastWriteMs = lastWriteMs;
 }
 
-void ReadStartAt(int folderHandle, const char* name, StartRead& out) {
+int OpenForStartRead(int folderHandle, const char* name, StartRead& out) {
     out.openError = 0;
     out.regular = out.folder = false;
     out.size = out.lastWriteMs = out.got = 0;
     out.statusSkipped = false;
     const int fd = folderHandle >= 0 ? ::openat(folderHandle, name, StartReadOpenFlags()) : -1;
-    if (fd < 0) {
+    if (fd < 0)
         out.openError = folderHandle >= 0 ? errno : EBADF;
-        return;
-    }
+    return fd;
+}
+
+void ReadWindowOf(int fd, StartRead& out) {
+    ssize_t n;
+    do {
+        n = ::read(fd, out.bytes.data(), out.bytes.size());
+    } while (n < 0 && errno == EINTR);
+    out.got = n < 0 ? 0 : qint64(n);
+}
+
+void TakeStatusOf(int fd, StartRead& out) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
+    if (::fstat(fd, &st) == 0)
         TakeFileStatus(qint64(st.st_size),
                        qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, st.st_mode,
                        out);
-        if (out.regular) {
-            ssize_t n;
-            do {
-                n = ::read(fd, out.bytes.data(), out.bytes.size());
-            } while (n < 0 && errno == EINTR);
-            out.got = n < 0 ? 0 : qint64(n);
-        }
-    }
+}
+
+void ReadStartAt(int folderHandle, const char* name, StartRead& out) {
+    const int fd = OpenForStartRead(folderHandle, name, out);
+    if (fd < 0)
+        return;
+    TakeStatusOf(fd, out);
+    if (out.regular)
+        ReadWindowOf(fd, out);
     ::close(fd);
 }
 #endif

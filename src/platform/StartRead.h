@@ -24,6 +24,13 @@ struct StartRead {
 // Opens name relative to the folder descriptor (following a link), tells what it is and reads
 // the start of a regular file, as DirectoryListing::openAndReadStart does.
 void ReadStartAt(int folderHandle, const char* name, StartRead& out);
+// The steps of ReadStartAt, for readers that order them otherwise. OpenForStartRead clears out
+// and opens name (the descriptor, or -1 with openError set); ReadWindowOf reads the start into
+// out.bytes (a failed read counts as none); TakeStatusOf fills the kind, size and date from fstat
+// (left as cleared when fstat fails).
+int OpenForStartRead(int folderHandle, const char* name, StartRead& out);
+void ReadWindowOf(int fd, StartRead& out);
+void TakeStatusOf(int fd, StartRead& out);
 // The flags every open of a file to examine uses.
 int StartReadOpenFlags();
 // Fills out from a file's status and, for a regular file, marks it readable.

@@ -4,13 +4,9 @@
 
 #include "HeaderAnalyzer.h"
 
-#include <cerrno>
-
 #ifdef Q_OS_WIN
 #include "FileErrors.h"
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -55,28 +51,14 @@ void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file,
     const char* name = entries.nativeName(file.entry);
     if (!file.statusIfHeader)
         return ReadStartAt(folderHandle, name, out);
-    out.openError = 0;
-    out.regular = out.folder = false;
-    out.size = out.lastWriteMs = out.got = 0;
-    out.statusSkipped = false;
-    const int fd = folderHandle >= 0 ? ::openat(folderHandle, name, StartReadOpenFlags()) : -1;
-    if (fd < 0) {
-        out.openError = folderHandle >= 0 ? errno : EBADF;
+    const int fd = OpenForStartRead(folderHandle, name, out);
+    if (fd < 0)
         return;
-    }
-    ssize_t n;
-    do {
-        n = ::read(fd, out.bytes.data(), out.bytes.size());
-    } while (n < 0 && errno == EINTR);
-    out.got = n < 0 ? 0 : qint64(n);
+    ReadWindowOf(fd, out);
     if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
         out.statusSkipped = true;
     } else {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0)
-            TakeFileStatus(qint64(st.st_size),
-                           qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                           st.st_mode, out);
+        TakeStatusOf(fd, out);
         if (!out.regular)
             out.got = 0;
     }
