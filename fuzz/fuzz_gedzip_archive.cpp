@@ -25,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             for (qint64 got; (got = gedcom->read(buffer, sizeof buffer)) > 0;)
                 total += got;
-        } catch (const FileAccessError&) {
+        } catch (const FileAccessError& error) {
+            // Damaged data ends the read with an error; one without a reason would be unusable
+            // in a skipped-file notice.
+            if (error.reason().isEmpty())
+                std::abort();
         }
         if (total > kLimit)
             std::abort();
