@@ -183,6 +183,17 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
                                         DateTimeTextFormatter& texts, bool listedAsFile) {
+    const std::optional<DateTimeValue> value = CompanionLogValue(folder, name, listedAsFile);
+    if (!value)
+        return std::nullopt;
+    LogDate date;
+    date.value = *value;
+    date.text = texts.text(date.value);
+    return date;
+}
+
+std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
+                                               bool listedAsFile) {
     const QString log = name + QStringLiteral(".log");
 #ifndef Q_OS_WIN
     if (listedAsFile) {
@@ -194,10 +205,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
         if (start.openError == 0 && start.regular && start.got >= deciding) {
             if (!IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding))))
                 return std::nullopt;
-            LogDate date;
-            date.value = DateTimeValueFromEpochMs(start.lastWriteMs);
-            date.text = texts.text(date.value);
-            return date;
+            return DateTimeValueFromEpochMs(start.lastWriteMs);
         }
     }
 #else
@@ -214,10 +222,7 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
             throw;
         return std::nullopt; // deleted since it was looked at: absent
     }
-    LogDate date;
-    date.value = ModifiedOrZero(facts);
-    date.text = texts.text(date.value);
-    return date;
+    return ModifiedOrZero(facts);
 }
 
 DateTimeValue FileModifiedOrZero(const QString& path) {

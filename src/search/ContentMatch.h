@@ -45,6 +45,9 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 // straight away (no status query by name first); nothing else changes.
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
                                         DateTimeTextFormatter& texts, bool listedAsFile = false);
+// The date alone, without its text: safe on any thread.
+std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
+                                               bool listedAsFile = false);
 
 // The last-write time in local time to the millisecond; 0 for a missing path or a folder.
 DateTimeValue FileModifiedOrZero(const QString& path);

@@ -29,14 +29,18 @@ bool FolderEntries::mayHoldFile(std::string_view wanted) const {
     return k && (*k == EntryKind::File || *k == EntryKind::Unknown);
 }
 
+void FolderEntries::indexNames() const {
+    if (m_byName.size() == m_entries.size())
+        return;
+    m_byName.resize(m_entries.size());
+    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
+        m_byName[i] = i;
+    std::sort(m_byName.begin(), m_byName.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+}
+
 std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
-    if (m_byName.size() != m_entries.size()) {
-        m_byName.resize(m_entries.size());
-        for (std::uint32_t i = 0; i < m_byName.size(); ++i)
-            m_byName[i] = i;
-        std::sort(m_byName.begin(), m_byName.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
-    }
+    indexNames();
     const auto it = std::lower_bound(
         m_byName.begin(), m_byName.end(), wanted,
         [this](std::uint32_t i, std::string_view value) { return name(i) < value; });

@@ -33,7 +33,10 @@ public:
     // whose kind the listing did not tell); a folder or a system entry is no file.
     bool mayHoldFile(std::string_view name) const;
     // The kind the listing gave the entry called name, or none when there is no such entry.
+    // Safe on several threads at once only after indexNames().
     std::optional<EntryKind> kindOf(std::string_view name) const;
+    // Makes the index by name that kindOf uses, unless it is there.
+    void indexNames() const;
 
 private:
     struct Entry {

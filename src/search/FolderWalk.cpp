@@ -60,7 +60,8 @@ QString WithFinalSeparator(const QString& lookIn) {
 FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock,
                        StartReader& reader, const WalkHooks& hooks)
     : m_state(state), m_sink(sink), m_rows(rows), m_clock(clock), m_reader(reader), m_hooks(hooks),
-      m_masks(DeriveTypeMasks(state.criteria.TypeText)) {
+      m_masks(DeriveTypeMasks(state.criteria.TypeText)),
+      m_preparer(state.criteria.ContainingText.isEmpty()) {
     static_assert(kStartReadCapacity == kHeaderWindowSize);
     auto isAscii = [](const QString& text) {
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -266,11 +267,13 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         pass.push_back({std::uint32_t(i), open});
         exts.push_back(ext);
         if (open)
-            opened.push_back({std::uint32_t(i), ext == Extension::Other});
+            opened.push_back({std::uint32_t(i), ext == Extension::Other, std::uint8_t(ext)});
     }
     if (pass.empty())
         return;
-    m_reader.begin(listing, entries, std::move(opened));
+    if (!opened.empty())
+        entries.indexNames(); // the readers' threads look companion logs up in it
+    m_reader.begin(listing, entries, std::move(opened), &m_preparer);
     try {
         std::size_t k = 0;
         for (std::size_t p = 0; p < pass.size(); ++p) {
@@ -290,9 +293,26 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
     m_reader.end();
 }
 
+void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntries& entries,
+                             std::size_t i, const QString& name, FoundFile& row) {
+    // The listing in memory tells whether a companion log may be there: no system call for the
+    // many files that have none.
+    std::string logName(entries.name(i));
+    logName += ".log";
+    const std::optional<EntryKind> logKind = entries.kindOf(logName);
+    if (logKind != EntryKind::File && logKind != EntryKind::Unknown)
+        return;
+    if (const auto log =
+            CompanionLogDate(listing, name, m_logDateText, logKind == EntryKind::File)) {
+        row.LogFileDateRaw = log->value;
+        row.LogFileDate = log->text;
+    }
+}
+
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                          const FolderEntries& entries, std::size_t i, Extension ext,
-                         const StartRead& start) {
+                         const FileStart& prepared) {
+    const StartRead& start = prepared.read;
     try {
         if (start.openError != 0)
             RaiseFileAccessError(folder + entries.nameText(i), start.openError);
@@ -301,13 +321,15 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         if (!start.regular)
             return; // no longer a regular file: a system entry, never examined
 
-        // The window is classified from its bytes; texts are made only for a file that may
-        // become a row.
+        // The window is classified from its bytes (mostly by the reader already); texts are made
+        // only for a file that may become a row.
         const QByteArrayView window(start.bytes.data(), start.got);
         const bool dotGed = ext == Extension::Ged;
         HeaderInfo info;
-        QString name;
-        if (ext == Extension::Gdz) {
+        QString name = prepared.name;
+        if (prepared.analyzed) {
+            info = prepared.info;
+        } else if (ext == Extension::Gdz) {
             // An archive is classified by the GEDCOM file inside; it is a candidate whatever
             // that holds, so a damaged one is listed rather than silently passed over.
             name = entries.nameText(i);
@@ -317,7 +339,8 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             info = AnalyzeGedcomHeaderWindow(window, dotGed ? kGed : QString());
         }
         if (info.Type == NothingFoundType() && ext == Extension::Tvx) {
-            name = entries.nameText(i);
+            if (name.isNull())
+                name = entries.nameText(i);
             // A window that holds the whole file (as large as its status said) is its whole
             // text already: no second read.
             const bool wholeInWindow = start.got == start.size;
@@ -354,17 +377,15 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             row.Program = info.Program;
             row.Dest = info.Dest;
             row.Char = info.Char;
-            // The listing in memory tells whether a companion log may be there: no system call
-            // for the many files that have none.
-            std::string logName(entries.name(i));
-            logName += ".log";
-            const std::optional<EntryKind> logKind = entries.kindOf(logName);
-            if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
-                if (const auto log = CompanionLogDate(listing, name, m_logDateText,
-                                                      logKind == EntryKind::File)) {
-                    row.LogFileDateRaw = log->value;
-                    row.LogFileDate = log->text;
+            if (prepared.logTaken) {
+                if (prepared.logFailure)
+                    std::rethrow_exception(prepared.logFailure);
+                if (prepared.logDate) {
+                    row.LogFileDateRaw = *prepared.logDate;
+                    row.LogFileDate = m_logDateText.text(*prepared.logDate);
                 }
+            } else {
+                takeLogDate(listing, entries, i, name, row);
             }
             m_rows.add(row);
         }

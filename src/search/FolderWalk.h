@@ -4,6 +4,8 @@
 #include "DirectoryListing.h"
 #include "FolderEntries.h"
 #include "FoundRowBatch.h"
+#include "HeaderStartPreparer.h"
+#include "NameExtension.h"
 #include "RunState.h"
 #include "SearchSink.h"
 #include "StartRead.h"
@@ -41,7 +43,7 @@ public:
     void progressReport();
 
 private:
-    enum class Extension { Ged, Tvx, Gdz, Other };
+    using Extension = NameExtension;
     struct PassEntry {
         std::uint32_t index; // in the folder's entries
         bool opened;         // passed the name and extension filters
@@ -55,7 +57,10 @@ private:
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,
                  const FolderEntries& entries, std::size_t i, Extension ext,
-                 const StartRead& start);
+                 const FileStart& prepared);
+    // The companion log's date into row, when the reader did not prepare it.
+    void takeLogDate(const DirectoryListing& listing, const FolderEntries& entries, std::size_t i,
+                     const QString& name, FoundFile& row);
     void countExamined();
     void setCurrentName(const FolderEntries& entries, std::size_t i);
     // Counts a folder or file that could not be opened or read, and reports it.
@@ -69,6 +74,7 @@ private:
     StartReader& m_reader;
     const WalkHooks& m_hooks;
     TypeMasks m_masks;
+    HeaderStartPreparer m_preparer;
     std::vector<std::string> m_asciiMasks; // the masks' bytes, empty for a mask that is not ASCII
     std::vector<bool> m_maskIsAscii;
     bool m_nameContainsAscii = false;

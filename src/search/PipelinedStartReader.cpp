@@ -1,23 +1,61 @@
 #include "StartReaderKinds.h"
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/resource.h>
+
 namespace {
 constexpr std::chrono::microseconds kSlowRead{1000};
+// A run read at this pace or slower, with the reader put to sleep meanwhile, came from the device
+// rather than from the cache. (A thread that only lost its processor for a while is not asleep.)
+constexpr std::chrono::microseconds kSlowPerFile{25};
+
+long SleepsSoFar() {
+    struct rusage usage {};
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
 }
+// Slow waits or runs, within kSignWindowRuns runs read, before every worker is called in: now
+// and then one is seen warm too (a thread that lost its processor, a request the kernel put off).
+constexpr int kSlowSignsForHelp = 8;
+constexpr std::uint64_t kSignWindowRuns = 64;
+// How long the walk spins for a run a worker is reading before it sleeps.
+constexpr std::chrono::microseconds kSpinForRun{50};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
 
 void CallRunReader::read(int folder, const FolderEntries& entries, const StartFile* files,
-                         std::size_t count, StartRead* out) {
+                         std::size_t count, FileStart* out, bool slowReads) {
+    if (!slowReads) {
+        for (std::size_t j = 0; j < count; ++j)
+            ReadStartOf(folder, entries, files[j], out[j].read);
+        return;
+    }
+    std::vector<int> fds(count);
     for (std::size_t j = 0; j < count; ++j)
-        ReadStartOf(folder, entries, files[j], out[j]);
+        fds[j] = OpenForStartRead(folder, entries.nativeName(files[j].entry), out[j].read);
+    for (std::size_t j = 0; j < count; ++j)
+        if (fds[j] >= 0)
+            (void)::posix_fadvise(fds[j], 0, kStartReadCapacity, POSIX_FADV_WILLNEED); // a hint
+    for (std::size_t j = 0; j < count; ++j)
+        if (fds[j] >= 0)
+            FinishStartRead(fds[j], files[j], out[j].read);
 }
 
 PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,
+                                           std::unique_ptr<StartRunReader> walkReader,
                                            std::size_t eager, std::size_t firstRun,
-                                           std::size_t runSize, std::size_t runsAhead,
-                                           IoBackEnd kind)
-    : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_runSize(runSize),
-      m_runsAhead(runsAhead), m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
-      m_readers(std::move(readers)), m_slots(runSize * runsAhead),
+                                           std::size_t runSize, std::size_t slowRunSize,
+                                           std::size_t runsAhead, IoBackEnd kind)
+    : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_quickRunSize(runSize),
+      m_slowRunSize(slowRunSize), m_runSize(runSize), m_runsAhead(runsAhead),
+      m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
+      m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
+      m_slots(std::max(runSize, slowRunSize) * runsAhead),
       m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
     for (std::size_t r = 0; r < runsAhead; ++r)
         m_complete[r].store(0, std::memory_order_relaxed);
@@ -48,7 +86,7 @@ std::size_t PipelinedStartReader::runCount() const {
     return m_files.empty() ? 0 : runOf(m_files.size() - 1) + 1;
 }
 
-StartRead& PipelinedStartReader::slot(std::size_t run, std::size_t k) {
+FileStart& PipelinedStartReader::slot(std::size_t run, std::size_t k) {
     return m_slots[(run % m_runsAhead) * m_runSize + (k - runStart(run))];
 }
 
@@ -57,28 +95,72 @@ bool PipelinedStartReader::claimable() const {
            m_nextRun < m_heldRun.load(std::memory_order_acquire) + m_runsAhead;
 }
 
+void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int folder,
+                                   bool slowReads) {
+    const std::size_t first = runStart(run);
+    const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
+    const StartFile* files = m_files.data() + first;
+    FileStart* out = &slot(run, first);
+    const auto started = std::chrono::steady_clock::now();
+    const long sleeps = slowReads ? 0 : SleepsSoFar();
+    reader.read(folder, *m_entries, files, count, out, slowReads);
+    m_runsRead.fetch_add(1, std::memory_order_relaxed);
+    if (!slowReads && std::chrono::steady_clock::now() - started > count * kSlowPerFile &&
+        SleepsSoFar() > sleeps) {
+        std::lock_guard lock(m_mutex);
+        noteSlowRead();
+    }
+    for (std::size_t j = 0; j < count; ++j)
+        PrepareStart(m_preparer, *m_listing, *m_entries, files[j], out[j]);
+}
+
+void PipelinedStartReader::noteSlowRead() {
+    const std::uint64_t runs = m_runsRead.load(std::memory_order_relaxed);
+    if (runs - m_signWindowStart > kSignWindowRuns) {
+        m_signWindowStart = runs;
+        m_slowSigns = 0;
+    }
+    if (++m_slowSigns < kSlowSignsForHelp || m_helpWanted.load(std::memory_order_relaxed))
+        return;
+    m_helpWanted.store(true, std::memory_order_relaxed);
+    if (m_idle > 0 && claimable()) {
+        m_waking = m_idle;
+        m_workReady.notify_all();
+    }
+}
+
+void PipelinedStartReader::wakeOne() {
+    if (m_idle <= m_waking)
+        return; // every idle worker has been woken already
+    ++m_waking;
+    m_workReady.notify_one();
+}
+
 void PipelinedStartReader::work(StartRunReader& reader) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idle;
-        m_workReady.wait(lock, [this] { return m_quit || claimable(); });
+        while (!m_quit && !claimable()) {
+            m_workReady.wait(lock);
+            if (m_waking > 0)
+                --m_waking;
+        }
         --m_idle;
         if (m_quit)
             return;
         const std::size_t run = m_nextRun++;
         ++m_inFlight;
-        const std::size_t first = runStart(run);
-        const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
-        const StartFile* files = m_files.data() + first;
         const int folder = m_folder;
-        const FolderEntries& entries = *m_entries;
+        const bool slowReads = m_helpWanted.load(std::memory_order_relaxed);
         const std::uint64_t number = m_passBase + run + 1;
         // Another idle worker takes the next run, if there is one, while fewer than the eager
         // ones are busy; the rest join only while the walk waits (slow reads: a cold cache).
-        if (m_idle > 0 && claimable() && (busy() < m_eager || m_helpWanted))
-            m_workReady.notify_one();
+        if (claimable() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
+            wakeOne();
         lock.unlock();
-        reader.read(folder, entries, files, count, &slot(run, first));
+        // The pass's files, entries, listing and preparer stay as they are until end(), which
+        // waits for this run.
+        readRun(reader, run, folder, slowReads);
         m_complete[run % m_runsAhead].store(number, std::memory_order_release);
         lock.lock();
         --m_inFlight;
@@ -87,21 +169,40 @@ void PipelinedStartReader::work(StartRunReader& reader) {
     }
 }
 
+std::optional<std::size_t> PipelinedStartReader::takeRunForWalk(std::size_t run) {
+    std::lock_guard lock(m_mutex);
+    if (!m_claiming)
+        return std::nullopt;
+    std::optional<std::size_t> taken;
+    if (m_nextRun == run || claimable())
+        taken = m_nextRun++; // the run wanted, when no worker has it yet, else one further on
+    // The eager worker goes on with the runs after it meanwhile.
+    if (claimable() && busy() < m_eager)
+        wakeOne();
+    return taken;
+}
+
 void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
-                                 std::vector<StartFile> files) {
+                                 std::vector<StartFile> files, const StartPreparer* preparer) {
     {
         std::lock_guard lock(m_mutex);
         m_folder = listing.nativeHandle();
+        m_listing = &listing;
         m_entries = &entries;
+        m_preparer = preparer;
+        // Slow reads are read in long runs, each asked for at once; quick ones in short runs,
+        // which the walk and a worker share more evenly.
+        m_runSize = m_helpWanted.load(std::memory_order_relaxed) ? m_slowRunSize : m_quickRunSize;
         m_files = std::move(files);
         m_claiming = true;
         m_nextRun = 0;
         m_heldRun.store(0, std::memory_order_relaxed);
+        if (claimable() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
+            wakeOne(); // that worker wakes the next when there is more
     }
-    m_workReady.notify_one(); // that worker wakes the next when there is more
 }
 
-const StartRead& PipelinedStartReader::take(std::size_t k) {
+const FileStart& PipelinedStartReader::take(std::size_t k) {
     const std::size_t run = runOf(k);
     if (run != m_heldRun.load(std::memory_order_relaxed)) {
         // The runs before this one are free for reading ahead (release: the walk is done with
@@ -110,24 +211,41 @@ const StartRead& PipelinedStartReader::take(std::size_t k) {
         m_heldRun.store(run, std::memory_order_release);
         if (run % m_wakeEvery == 0) {
             std::lock_guard lock(m_mutex);
-            if (m_idle > 0 && claimable() && busy() < m_eager)
-                m_workReady.notify_one();
+            if (claimable() && busy() < m_eager)
+                wakeOne();
         }
     }
     const std::uint64_t number = m_passBase + run + 1;
     std::atomic<std::uint64_t>& complete = m_complete[run % m_runsAhead];
+    // While reads are quick, the walk reads runs itself instead of waiting for a worker: the
+    // one it wants if no worker has it, else the next one nobody has taken.
+    while (!m_helpWanted.load(std::memory_order_relaxed) &&
+           complete.load(std::memory_order_acquire) != number) {
+        const std::optional<std::size_t> own = takeRunForWalk(run);
+        if (!own)
+            break;
+        readRun(*m_walkReader, *own, m_folder, false);
+        m_complete[*own % m_runsAhead].store(m_passBase + *own + 1, std::memory_order_release);
+    }
+    if (complete.load(std::memory_order_acquire) != number &&
+        !m_helpWanted.load(std::memory_order_relaxed)) {
+        // Warm, the worker has the run nearly done: a short spin costs less than sleeping and
+        // being woken (the worker runs on the other processor meanwhile).
+        const auto until = std::chrono::steady_clock::now() + kSpinForRun;
+        while (complete.load(std::memory_order_acquire) != number &&
+               std::chrono::steady_clock::now() < until)
+            CpuRelax();
+    }
     if (complete.load(std::memory_order_acquire) != number) {
         const auto done = [&] { return complete.load(std::memory_order_acquire) == number; };
         std::unique_lock lock(m_mutex);
         m_walkWaiting.store(true, std::memory_order_relaxed);
-        if (m_idle > 0 && claimable() && busy() < m_eager)
-            m_workReady.notify_one();
-        // A wait as long as this means slow reads (a cold cache): every idle worker helps, from
-        // now on to the end of the search. A warm wait for a pass's first run is far shorter.
+        if (claimable() && busy() < m_eager)
+            wakeOne();
+        // A wait as long as this means slow reads (a cold cache). A warm wait for a pass's
+        // first run is far shorter.
         if (!m_runDone.wait_for(lock, kSlowRead, done)) {
-            m_helpWanted = true;
-            if (m_idle > 0 && claimable())
-                m_workReady.notify_all();
+            noteSlowRead();
             m_runDone.wait(lock, done);
         }
         m_walkWaiting.store(false, std::memory_order_relaxed);
@@ -143,19 +261,21 @@ void PipelinedStartReader::end() {
     m_walkWaiting.store(false, std::memory_order_relaxed);
     m_passBase += runCount() + 1;
     m_files.clear();
+    m_listing = nullptr;
     m_entries = nullptr;
+    m_preparer = nullptr;
     m_folder = -1;
 }
 
 std::unique_ptr<StartReader> MakeThreadStartReader() {
-    // Warm, one worker keeps ahead of the walk on a second processor; cold, the walk waits and
-    // all eight keep eight reads in flight. Short runs: a cold run is read one file after the
-    // other, and the walk waits for the whole of it.
-    constexpr std::size_t kWorkers = 8, kEager = 1, kRun = 4, kAhead = 16;
+    // Warm, the walk and one worker share short runs, one on each processor; cold, the walk
+    // waits and all eight workers read runs of 32, each run's starts asked for at once.
+    constexpr std::size_t kWorkers = 8, kEager = 1, kRun = 4, kSlowRun = 32, kAhead = 16;
     std::vector<std::unique_ptr<StartRunReader>> readers;
     for (std::size_t w = 0; w < kWorkers; ++w)
         readers.push_back(std::make_unique<CallRunReader>());
-    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kRun, kRun, kAhead,
-                                                  IoBackEnd::Threads);
+    return std::make_unique<PipelinedStartReader>(std::move(readers),
+                                                  std::make_unique<CallRunReader>(), kEager, kRun,
+                                                  kRun, kSlowRun, kAhead, IoBackEnd::Threads);
 }
 #endif

@@ -47,55 +47,75 @@ std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
 }
 
 #ifndef Q_OS_WIN
-void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out) {
-    const char* name = entries.nativeName(file.entry);
-    if (!file.statusIfHeader)
-        return ReadStartAt(folderHandle, name, out);
-    const int fd = OpenForStartRead(folderHandle, name, out);
-    if (fd < 0)
-        return;
-    ReadWindowOf(fd, out);
-    if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
-        out.statusSkipped = true;
-    } else {
+void FinishStartRead(int fd, StartFile file, StartRead& out) {
+    if (!file.statusIfHeader) {
         TakeStatusOf(fd, out);
-        if (!out.regular)
-            out.got = 0;
+        if (out.regular)
+            ReadWindowOf(fd, out);
+    } else {
+        ReadWindowOf(fd, out);
+        if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
+            out.statusSkipped = true;
+        } else {
+            TakeStatusOf(fd, out);
+            if (!out.regular)
+                out.got = 0;
+        }
     }
     ::close(fd);
 }
+
+void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out) {
+    const int fd = OpenForStartRead(folderHandle, entries.nativeName(file.entry), out);
+    if (fd >= 0)
+        FinishStartRead(fd, file, out);
+}
 #endif
 
+void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
+                  const FolderEntries& entries, const StartFile& file, FileStart& out) {
+    out.analyzed = false;
+    out.logTaken = false;
+    out.logDate.reset();
+    out.logFailure = nullptr;
+    out.name = QString();
+    if (preparer)
+        preparer->prepare(listing, entries, file, out);
+}
+
 void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
-                                  std::vector<StartFile> files) {
+                                  std::vector<StartFile> files, const StartPreparer* preparer) {
     m_listing = &listing;
     m_entries = &entries;
+    m_preparer = preparer;
     m_files = std::move(files);
 }
 
-const StartRead& SequentialStartReader::take(std::size_t k) {
+const FileStart& SequentialStartReader::take(std::size_t k) {
+    StartRead& read = m_read.read;
 #ifdef Q_OS_WIN
     ListingEntry entry;
     entry.name = m_entries->nameText(m_files[k].entry);
-    m_read.openError = 0;
+    read.openError = 0;
     try {
-        m_read.got = m_listing->openAndReadStart(entry, m_read.bytes.data(), m_read.bytes.size());
+        read.got = m_listing->openAndReadStart(entry, read.bytes.data(), read.bytes.size());
+        read.regular = read.got >= 0;
+        read.folder = entry.kind == EntryKind::Folder;
+        read.size = entry.size;
+        read.lastWriteMs = entry.lastWriteMs;
+        if (read.got < 0)
+            read.got = 0;
     } catch (const FileAccessError&) {
-        m_read.openError = EACCES;
-        return m_read;
+        read.openError = EACCES;
     }
-    m_read.regular = m_read.got >= 0;
-    m_read.folder = entry.kind == EntryKind::Folder;
-    m_read.size = entry.size;
-    m_read.lastWriteMs = entry.lastWriteMs;
-    if (m_read.got < 0)
-        m_read.got = 0;
 #else
-    ReadStartOf(m_listing->nativeHandle(), *m_entries, m_files[k], m_read);
+    ReadStartOf(m_listing->nativeHandle(), *m_entries, m_files[k], read);
 #endif
+    PrepareStart(m_preparer, *m_listing, *m_entries, m_files[k], m_read);
     return m_read;
 }
 
 void SequentialStartReader::end() {
     m_files.clear();
+    m_preparer = nullptr;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "FolderEntries.h"
+#include "HeaderInfo.h"
 #include "StartRead.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,13 +26,46 @@ struct StartFile {
     // whose window holds none is of no further interest (a name with no GEDCOM or Torvex
     // extension). For those, the window is read first and the status query saved.
     bool statusIfHeader;
+    // For the preparer only: which kind of extension the walk found in the name.
+    std::uint8_t extension = 0;
 };
+
+// A file's start as read, and what the preparer (if any) already made of it on the reader's
+// thread, so that the walk, which must take the files one by one in order, has less to do.
+struct FileStart {
+    StartRead read;
+    // The header analysis of the window (info), when analyzed.
+    bool analyzed = false;
+    HeaderInfo info;
+    // The companion log's date, when logTaken: logDate when a qualifying log is there, else
+    // logFailure when reading it failed (raised again by the walk, in its order).
+    bool logTaken = false;
+    std::optional<DateTimeValue> logDate;
+    std::exception_ptr logFailure;
+    // The name as text, when not null.
+    QString name;
+};
+
+// Works out what it can of one read file, on whichever thread read it. Called concurrently for
+// different files of one pass: it must keep no state of its own.
+class StartPreparer {
+public:
+    virtual ~StartPreparer() = default;
+    virtual void prepare(const DirectoryListing& listing, const FolderEntries& entries,
+                         const StartFile& file, FileStart& out) const = 0;
+};
+
+// Clears what an earlier file of the same slot left, then prepares it (nothing without preparer).
+void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
+                  const FolderEntries& entries, const StartFile& file, FileStart& out);
 
 #ifndef Q_OS_WIN
 // Opens the file relative to the folder descriptor and reads its start, as ReadStartAt does,
 // but without asking its status when file.statusIfHeader and its window holds no header (then
 // out.statusSkipped).
 void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out);
+// The steps of ReadStartOf after the open (OpenForStartRead); closes fd.
+void FinishStartRead(int fd, StartFile file, StartRead& out);
 #endif
 
 // Reads the starts of one pass's files, perhaps ahead of the walk, and hands them out in order.
@@ -37,12 +73,12 @@ class StartReader {
 public:
     virtual ~StartReader() = default;
     // The files of one pass: entries of the open listing, in the order they will be taken. The
-    // listing and the entries stay as they are until end().
+    // listing, the entries and the preparer (may be null) stay as they are until end().
     virtual void begin(const DirectoryListing& listing, const FolderEntries& entries,
-                       std::vector<StartFile> files) = 0;
-    // The start of the k-th file of the pass; k counts up from 0 without gaps. Valid until the
-    // next call.
-    virtual const StartRead& take(std::size_t k) = 0;
+                       std::vector<StartFile> files, const StartPreparer* preparer = nullptr) = 0;
+    // The start of the k-th file of the pass, prepared; k counts up from 0 without gaps. Valid
+    // until the next call.
+    virtual const FileStart& take(std::size_t k) = 0;
     // Ends the pass early or at its end: what was read ahead is dropped, and nothing of the pass
     // runs on after it returns.
     virtual void end() = 0;

@@ -35,7 +35,7 @@ public:
     }
 
     void read(int folder, const FolderEntries& entries, const StartFile* files, std::size_t count,
-              StartRead* out) override {
+              FileStart* out, bool) override {
         m_folder = folder;
         m_entries = &entries;
         m_files = files;
@@ -78,7 +78,7 @@ private:
         for (unsigned j = 0; j < n; ++j) {
             if (fds[j] >= 0)
                 ::close(fds[j]);
-            ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
+            ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j].read);
         }
     }
 
@@ -96,7 +96,7 @@ private:
         if (m_broken)
             return readOneByOne(n, fds);
         for (unsigned j = 0; j < n; ++j) {
-            StartRead& r = m_slots[j];
+            StartRead& r = m_slots[j].read;
             r.openError = 0;
             r.regular = r.folder = r.statusSkipped = false;
             r.size = r.lastWriteMs = r.got = 0;
@@ -112,7 +112,7 @@ private:
             else if (res == -EINVAL || res == -EOPNOTSUPP)
                 fallback[j] = true; // a kernel without this operation
             else
-                m_slots[j].openError = -res;
+                m_slots[j].read.openError = -res;
         });
         if (!opened)
             return readOneByOne(n, fds);
@@ -121,7 +121,7 @@ private:
         // worker thread, which costs more than the call itself.
         for (unsigned j = 0; j < n; ++j)
             if (fds[j] >= 0 && !m_files[j].statusIfHeader)
-                TakeStatus(fds[j], m_slots[j]);
+                TakeStatus(fds[j], m_slots[j].read);
 
         // Every read; the close of a file whose status is known hard-linked behind it. A file
         // whose status waits for its window stays open until its window has been looked at.
@@ -130,10 +130,10 @@ private:
             if (fds[j] < 0)
                 continue;
             const bool later = m_files[j].statusIfHeader;
-            if (later || m_slots[j].regular) {
+            StartRead& r = m_slots[j].read;
+            if (later || r.regular) {
                 io_uring_sqe* read = io_uring_get_sqe(&m_ring);
-                io_uring_prep_read(read, fds[j], m_slots[j].bytes.data(),
-                                   unsigned(m_slots[j].bytes.size()), 0);
+                io_uring_prep_read(read, fds[j], r.bytes.data(), unsigned(r.bytes.size()), 0);
                 io_uring_sqe_set_data64(read, Tag(Read, j));
                 if (!later)
                     read->flags |= IOSQE_IO_HARDLINK;
@@ -147,7 +147,7 @@ private:
         std::array<bool, kBatch> closed{};
         const auto onDone = [&](Op op, unsigned j, int res) {
             if (op == Read)
-                m_slots[j].got = res < 0 ? 0 : res;
+                m_slots[j].read.got = res < 0 ? 0 : res;
             else if (op == Close)
                 closed[j] = res >= 0;
         };
@@ -158,7 +158,7 @@ private:
             for (unsigned j = 0; j < n; ++j) {
                 if (fds[j] < 0 || !m_files[j].statusIfHeader)
                     continue;
-                StartRead& r = m_slots[j];
+                StartRead& r = m_slots[j].read;
                 if (WindowHoldsNoHeader(QByteArrayView(r.bytes.data(), r.got), false)) {
                     r.statusSkipped = true;
                 } else {
@@ -182,7 +182,7 @@ private:
             if (fds[j] >= 0 && !closed[j])
                 ::close(fds[j]); // the ring did not close it
             if (fallback[j])
-                ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j]);
+                ReadStartOf(m_folder, *m_entries, m_files[j], m_slots[j].read);
         }
     }
 
@@ -198,16 +198,16 @@ private:
     int m_folder = -1;
     const FolderEntries* m_entries = nullptr;
     const StartFile* m_files = nullptr;
-    StartRead* m_slots = nullptr;
+    FileStart* m_slots = nullptr;
 };
 
 } // namespace
 
 std::unique_ptr<StartReader> MakeUringStartReader() {
-    // Warm, one worker and its ring keep ahead of the walk on a second processor, the kernel
-    // doing the cached opens and reads inline; cold, the walk waits and the other rings join,
-    // up to 64 files in flight. A run of 16 is short enough that the walk soon has a folder's
-    // first files, and long enough that each ring call carries many files.
+    // Warm, the walk and one worker share the runs, each through its own ring, the kernel doing
+    // the cached opens and reads inline; cold, the walk waits and the other rings join, up to 64
+    // files in flight. A run of 16 is short enough that the walk soon has a folder's first
+    // files, and long enough that each ring call carries many files.
     constexpr std::size_t kWorkers = 4, kEager = 1, kFirstRun = 4, kRun = 16, kAhead = 8;
     std::vector<std::unique_ptr<StartRunReader>> readers;
     for (std::size_t w = 0; w < kWorkers; ++w) {
@@ -216,8 +216,11 @@ std::unique_ptr<StartReader> MakeUringStartReader() {
             return nullptr; // the thread pool takes over
         readers.push_back(std::move(reader));
     }
-    return std::make_unique<PipelinedStartReader>(std::move(readers), kEager, kFirstRun, kRun,
-                                                  kAhead, IoBackEnd::Uring);
+    auto walkReader = std::make_unique<UringRunReader>();
+    if (!walkReader->open())
+        return nullptr;
+    return std::make_unique<PipelinedStartReader>(std::move(readers), std::move(walkReader), kEager,
+                                                  kFirstRun, kRun, kRun, kAhead, IoBackEnd::Uring);
 }
 #elif !defined(Q_OS_WIN)
 std::unique_ptr<StartReader> MakeUringStartReader() {

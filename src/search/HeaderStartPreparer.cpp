@@ -1,0 +1,52 @@
+#include "HeaderStartPreparer.h"
+
+#include "ContentMatch.h"
+#include "HeaderAnalyzer.h"
+#include "NameExtension.h"
+
+#include <string>
+
+void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
+                                  const StartFile& file, FileStart& out) const {
+    const StartRead& start = out.read;
+    const auto extension = NameExtension(file.extension);
+    if (start.openError != 0 || start.statusSkipped || !start.regular ||
+        extension == NameExtension::Gdz)
+        return;
+    try {
+        const QByteArrayView window(start.bytes.data(), start.got);
+        const bool dotGed = extension == NameExtension::Ged;
+        if (WindowHoldsNoHeader(window, dotGed))
+            out.info = HeaderInfo();
+        else
+            out.info =
+                AnalyzeGedcomHeaderWindow(window, dotGed ? QStringLiteral(".GED") : QString());
+        out.analyzed = true;
+        // No row (another extension), or a row whose type the walk must still find out (an
+        // Organize file).
+        if (out.info.Type == NothingFoundType() && extension != NameExtension::Ged)
+            return;
+        out.name = entries.nameText(file.entry);
+        if (!m_logDates)
+            return;
+        // The listing tells whether a companion log may be there: no system call for the many
+        // files that have none. Its index by name was made before the pass began.
+        std::string logName(entries.name(file.entry));
+        logName += ".log";
+        const std::optional<EntryKind> logKind = entries.kindOf(logName);
+        out.logTaken = true;
+        if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
+            try {
+                out.logDate = CompanionLogValue(listing, out.name, logKind == EntryKind::File);
+            } catch (...) {
+                out.logFailure = std::current_exception(); // the walk raises it in its turn
+            }
+        }
+    } catch (...) {
+        // Whatever went wrong here is met again when the walk does the same itself.
+        out.analyzed = false;
+        out.logTaken = false;
+        out.logDate.reset();
+        out.logFailure = nullptr;
+    }
+}
