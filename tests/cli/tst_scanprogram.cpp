@@ -108,6 +108,8 @@ private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
     void dashHAfterDoubleDashIsAFolder();
+    void stderrHoldsTheStatusLineAlone_data();
+    void stderrHoldsTheStatusLineAlone();
     void stopSignal_data();
     void stopSignal();
 
@@ -188,6 +190,29 @@ void TestScanProgram::exitStatus() {
     QVERIFY2(run.err.contains(errHas), qPrintable("stderr: " + Shown(run.err)));
     if (stdoutPath == "/dev/full" && !errHas.isEmpty())
         QVERIFY2(!run.err.contains("Search ended ("), qPrintable("stderr: " + Shown(run.err)));
+}
+
+// A search that meets nothing unreadable says its final line on stderr and nothing else, with
+// every way of reading files.
+void TestScanProgram::stderrHoldsTheStatusLineAlone_data() {
+    QTest::addColumn<QByteArray>("io");
+    for (const char* io : {"uring", "threads", "sequential"})
+        QTest::newRow(io) << QByteArray(io);
+}
+
+void TestScanProgram::stderrHoldsTheStatusLineAlone() {
+    QFETCH(QByteArray, io);
+    const QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    for (int i = 0; i < 40; ++i) {
+        QFile file(tree.filePath(QStringLiteral("f%1.ged").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0 HEAD\r\n1 SOUR PAF\r\n0 TRLR\r\n");
+    }
+    const Finished run = RunWithBytes(
+        {"--io", io, "--type", "All Files (*.*)", QFile::encodeName(tree.path())}, m_home.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray("Search ended (40 files found in 1 folder)\n"));
 }
 
 void TestScanProgram::dashHAfterDoubleDashIsAFolder() {

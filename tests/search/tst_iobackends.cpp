@@ -7,6 +7,7 @@
 #include "FolderEntries.h"
 #include "RecordingSink.h"
 #include "SearchRun.h"
+#include "StartReaderKinds.h"
 #include "StartReaders.h"
 #include "ZipFixtures.h"
 
@@ -29,6 +30,13 @@ void MakeTree(const FixtureTree& tree) {
                    i % 7 == 0 ? QByteArray("not a header") : Header("PAF"));
     for (int i = 0; i < 40; ++i)
         tree.write(QStringLiteral("many/n%1.txt").arg(i), i % 3 ? Header("X") : "plain");
+    // Companion logs spread over the runs read ahead: qualifying, not qualifying, and one that
+    // cannot be read (its file is abandoned, reported in its place in the order).
+    for (int i = 5; i < 150; i += 11)
+        tree.write(QStringLiteral("many/f%1.ged.log").arg(i, 3, 10, QLatin1Char('0')),
+                   i % 2 ? "Torvex version 3\r\n" : "Some other log\r\n");
+    if (QFileInfo(QStringLiteral("/proc/sys/vm/drop_caches")).exists())
+        QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), tree.path("many/f100.ged.log"));
     tree.write("smith.ged", Header("Legacy"));
     tree.write("smith.ged.log", "Torvex version 3\r\n");
     tree.write("Blacksmith.GED", Header("RootsMagic"));
@@ -141,6 +149,7 @@ private Q_SLOTS:
     void backEndNames();
     void statusOnlyWhenAHeaderMayBeThere_data();
     void statusOnlyWhenAHeaderMayBeThere();
+    void slowRunsReadAsQuickOnes();
 };
 
 void TestIoBackEnds::sameRunEveryWay_data() {
@@ -266,7 +275,7 @@ void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
     const std::unique_ptr<StartReader> reader = MakeStartReader(backEnd);
     reader->begin(listing, entries, files);
     for (std::size_t k = 0; k < files.size(); ++k) {
-        const StartRead& read = reader->take(k);
+        const StartRead& read = reader->take(k).read;
         const QByteArray what = entries.nameText(files[k].entry).toUtf8();
         QVERIFY2(read.openError == 0, what.constData());
         QCOMPARE(QByteArray(read.bytes.data(), read.got), bytes);
@@ -276,6 +285,51 @@ void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
         QCOMPARE(read.lastWriteMs, skipped ? 0 : when.toMSecsSinceEpoch());
     }
     reader->end();
+}
+
+// Once reads are slow, a run's files are all opened and their starts asked for before any is
+// read: each file must come out as when read one after the other, whatever kind of entry it is
+// and whether its status waits for its window.
+void TestIoBackEnds::slowRunsReadAsQuickOnes() {
+#ifdef Q_OS_WIN
+    QSKIP("the run readers are for POSIX systems");
+#else
+    FixtureTree tree;
+    tree.write("a.ged", Header("PAF"));
+    tree.write("b.txt", "plain text");
+    tree.write("c.txt", Header("X"));
+    tree.write("empty.ged", "");
+    tree.write("large.ged", Header("Y") + QByteArray(10000, 'x'));
+    tree.mkdir("folder.ged");
+    QFile::link(tree.path("a.ged"), tree.path("link.ged"));
+    QFile::link(tree.path("nowhere"), tree.path("broken.ged"));
+    ::mkfifo(QFile::encodeName(tree.path("pipe.ged")).constData(), 0600);
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    std::vector<StartFile> files;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (const bool statusIfHeader : {false, true})
+            files.push_back({std::uint32_t(i), statusIfHeader});
+    QVERIFY(files.size() >= 18);
+    CallRunReader reader;
+    std::vector<FileStart> quick(files.size()), slow(files.size());
+    reader.read(listing.nativeHandle(), entries, files.data(), files.size(), quick.data(), false);
+    reader.read(listing.nativeHandle(), entries, files.data(), files.size(), slow.data(), true);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const QByteArray what = entries.nameText(files[k].entry).toUtf8() +
+                                (files[k].statusIfHeader ? " (status if header)" : "");
+        const StartRead& q = quick[k].read;
+        const StartRead& s = slow[k].read;
+        QVERIFY2(q.openError == s.openError, what.constData());
+        QVERIFY2(q.regular == s.regular, what.constData());
+        QVERIFY2(q.folder == s.folder, what.constData());
+        QVERIFY2(q.statusSkipped == s.statusSkipped, what.constData());
+        QVERIFY2(q.size == s.size, what.constData());
+        QVERIFY2(q.lastWriteMs == s.lastWriteMs, what.constData());
+        QVERIFY2(QByteArray(q.bytes.data(), q.got) == QByteArray(s.bytes.data(), s.got),
+                 what.constData());
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestIoBackEnds)
