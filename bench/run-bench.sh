@@ -208,6 +208,9 @@ echo
 # load elsewhere on the machine spoils one pair, not the figure.
 window_runs=${BENCH_WINDOW_RUNS:-$((runs > 5 ? runs : 5))}
 echo "Search through the window (offscreen) on $window_count files, --type \"$all_files\", $window_runs runs:"
+# Warm again: the one-folder search above pushes much of this tree's folders out of the caches.
+"$floor" "$window_tree" >/dev/null
+"$scan" --type "$all_files" "$window_tree" >/dev/null 2>&1 || true
 window_ratios=() stall_worst=0 differ=no
 for ((i = 0; i < window_runs; ++i)); do
     if ! read -r tw tcli stall same status < <("$build/bench/bench_window" "$window_tree" "$scan"); then
