@@ -31,6 +31,15 @@ QString UpperCodeUnits(QStringView text) {
     return upper;
 }
 
+bool UpperCodeUnitsEqual(QStringView text, QLatin1StringView upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (UpperCodeUnit(text[i]) != QLatin1Char(upper[i]))
+            return false;
+    return true;
+}
+
 bool IsPathSeparator(QChar c) {
 #ifdef Q_OS_WIN
     return c == QLatin1Char('\\') || c == QLatin1Char('/');

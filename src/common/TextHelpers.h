@@ -15,6 +15,8 @@ inline QChar UpperCodeUnit(QChar c) {
     return c.toUpper();
 }
 QString UpperCodeUnits(QStringView text);
+// Whether UpperCodeUnits(text) == upper, without making the upper-cased copy.
+bool UpperCodeUnitsEqual(QStringView text, QLatin1StringView upper);
 
 // The last path component's extension from its last dot, dot included; empty without a dot.
 QString ExtensionOf(QStringView path);

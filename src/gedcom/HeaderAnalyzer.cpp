@@ -8,13 +8,15 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDashes = QStringLiteral("---");
 
-bool IsOneOf(QStringView tag, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        if (tag == QLatin1String(name))
+bool IsOneOf(QStringView tag, std::initializer_list<QLatin1StringView> names) {
+    for (QLatin1StringView name : names)
+        if (tag == name)
             return true;
     return false;
 }
@@ -59,15 +61,17 @@ struct HeaderWalk {
     QString form;
     QStringView blockTag; // in the text walked
 
-    bool inGedcBlock() const { return IsOneOf(blockTag, {"GEDC", "GEDCOM"}); }
-    bool inSourceBlock() const { return IsOneOf(blockTag, {"SOUR", "SOURCE", "SYST", "HS"}); }
+    bool inGedcBlock() const { return IsOneOf(blockTag, {"GEDC"_L1, "GEDCOM"_L1}); }
+    bool inSourceBlock() const {
+        return IsOneOf(blockTag, {"SOUR"_L1, "SOURCE"_L1, "SYST"_L1, "HS"_L1});
+    }
 
     void examine(const GedcomLineView& line) {
         if (line.Level == 1)
             blockTag = line.Tag;
         const QStringView tag = line.Tag;
         if (inGedcBlock()) {
-            if (IsOneOf(tag, {"VERS", "VERSION"})) {
+            if (IsOneOf(tag, {"VERS"_L1, "VERSION"_L1})) {
                 facts.statedVersion =
                     line.Value.isEmpty() ? QStringLiteral("provided") : line.Value.toString();
                 facts.gedcVersionSeen = true;
@@ -82,20 +86,20 @@ struct HeaderWalk {
             return;
         }
         const bool source = inSourceBlock();
-        if (IsOneOf(tag, {"DEST", "DESTINATION", "HD"}) && info.Dest == kDashes) {
+        if (IsOneOf(tag, {"DEST"_L1, "DESTINATION"_L1, "HD"_L1}) && info.Dest == kDashes) {
             info.Dest = line.Value.toString();
         } else if (source && line.Level == 1 && info.Program == kDashes && !line.Value.isEmpty()) {
             info.Program = line.Value.toString();
-        } else if (source && IsOneOf(tag, {"NAME", "SOUR"}) && info.Program == kDashes &&
+        } else if (source && IsOneOf(tag, {"NAME"_L1, "SOUR"_L1}) && info.Program == kDashes &&
                    !line.Value.isEmpty()) {
             info.Program = line.Value.toString();
-        } else if (source && IsOneOf(tag, {"VERS", "VERSION"})) {
+        } else if (source && IsOneOf(tag, {"VERS"_L1, "VERSION"_L1})) {
             info.Program += QLatin1Char(' ');
             info.Program += line.Value;
             facts.sourceVersionSeen = true;
-        } else if (source && IsOneOf(tag, {"ADR3", "EMAIL", "FAX", "WWW"})) {
+        } else if (source && IsOneOf(tag, {"ADR3"_L1, "EMAIL"_L1, "FAX"_L1, "WWW"_L1})) {
             facts.addressSeen = true;
-        } else if (!source && IsOneOf(tag, {"CHAR", "CHARACTER"}) && info.Char == kDashes) {
+        } else if (!source && IsOneOf(tag, {"CHAR"_L1, "CHARACTER"_L1}) && info.Char == kDashes) {
             info.Char = line.Value.toString();
         }
     }
@@ -187,7 +191,7 @@ HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
 HeaderInfo AnalyzeGedcomHeaderWindow(QByteArrayView window, const QString& extension) {
     window = window.first(qMin(window.size(), kHeaderWindowSize));
     HeaderWalk state;
-    const bool dotGed = UpperCodeUnits(extension) == QLatin1String(".GED");
+    const bool dotGed = UpperCodeUnitsEqual(extension, ".GED"_L1);
     const ByteOrderMark mark = DetectByteOrderMark(window);
     HeaderText decoded;
     if (mark == ByteOrderMark::None)
@@ -244,20 +248,31 @@ HeaderInfo AnalyzeGedcomHeaderWindow(QByteArrayView window, const QString& exten
     }
     const VersionDecision version = DecideVersion(state.facts, baseType != NothingFoundType());
 
-    QString type = baseType;
-    if (!state.embeddedPrefix.isEmpty())
-        type.prepend(state.embeddedPrefix + QLatin1Char(' '));
+    const bool formShown =
+        !state.form.isEmpty() && !UpperCodeUnitsEqual(state.form, "LINEAGE-LINKED"_L1);
+    // Built in one buffer of its final size: this runs for every file examined.
+    auto spaced = [](const QString& part) { return part.isEmpty() ? 0 : part.size() + 1; };
+    QString type;
+    type.reserve(baseType.size() + spaced(state.eventPrefix) + spaced(state.embeddedPrefix) +
+                 spaced(state.locationsSuffix) + spaced(version.corrected) +
+                 spaced(version.stated) + 6 + spaced(state.form));
     if (!state.eventPrefix.isEmpty())
-        type.prepend(state.eventPrefix + QLatin1Char(' '));
+        type.append(state.eventPrefix).append(u' ');
+    if (!state.embeddedPrefix.isEmpty())
+        type.append(state.embeddedPrefix).append(u' ');
+    type.append(baseType);
     if (!state.locationsSuffix.isEmpty())
-        type += QLatin1Char(' ') + state.locationsSuffix;
+        type.append(u' ').append(state.locationsSuffix);
     if (!version.corrected.isEmpty())
-        type += QLatin1Char(' ') + version.corrected + QStringLiteral(" (Not ") + version.stated +
-                QLatin1Char(')');
+        type.append(u' ')
+            .append(version.corrected)
+            .append(" (Not "_L1)
+            .append(version.stated)
+            .append(u')');
     else if (!version.stated.isEmpty())
-        type += QLatin1Char(' ') + version.stated;
-    if (!state.form.isEmpty() && UpperCodeUnits(state.form) != QLatin1String("LINEAGE-LINKED"))
-        type += QLatin1Char(' ') + state.form;
+        type.append(u' ').append(version.stated);
+    if (formShown)
+        type.append(u' ').append(state.form);
     state.info.Type = type;
     return state.info;
 }

@@ -179,6 +179,14 @@ inline QList<HeaderFixture> HeaderFixtures() {
         {"cyrillic cut at window end", cyrillic, ged,
          Info("GEDCOM 5.5.1", "EF BB BF (UTF-8)", "\u0420\u043e\u0434 7", "---", "UTF-8")},
         {"header longer than window", longHeader, ged, Info("GEDCOM 2.1", "---", "XY")},
+        {"prefixes and suffixes in order",
+         mail + CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5 / 2 _EXTENDED_LOCATIONS / 2 FORM XY "
+                                "/ 3 FORM EVENT / 0 TRLR")),
+         ged, Info("Event Embedded GEDCOM EL 5.5 XY")},
+        {"corrected version between prefix and form",
+         mail + CrLfLines(Split("0 HEAD / 1 SOUR PAF / 2 VERS 5.2.18.0 / 1 GEDC / 2 VERS 5.5 / 2 "
+                                "FORM XY / 1 CHAR ANSEL / 0 TRLR")),
+         ged, Info("Embedded GEDCOM 5.5.1 (Not 5.5) XY", "---", "PAF 5.2.18.0", "---", "ANSEL")},
         {"form other than lineage-linked",
          CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5.1 / 2 FORM Event-Linked / 0 TRLR")), ged,
          Info("GEDCOM 5.5.1 Event-Linked")},
