@@ -116,7 +116,6 @@ FoundFile FileNameListModel::foundFile(int row) const {
 void FileNameListModel::clearRows() {
     beginResetModel();
     m_rows.clear();
-    m_rows.shrink_to_fit();
     m_kept.clear();
     m_kept.shrink_to_fit();
     m_shared.clear();

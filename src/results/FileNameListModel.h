@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockVector.h"
 #include "ResultColumns.h"
 #include "ResultRow.h"
 #include "TextPool.h"
@@ -88,7 +89,7 @@ private:
 
     KeptTexts& keptTextsOf(StoredRow& row);
 
-    std::vector<StoredRow> m_rows;
+    BlockVector<StoredRow> m_rows; // grows without moving rows: no long pause at a doubling
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
     int m_announced = 0; // rows that views know of

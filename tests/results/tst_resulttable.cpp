@@ -1,3 +1,4 @@
+#include "BlockVector.h"
 #include "FixtureTree.h"
 #include "ResultTable.h"
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void cellsMadeFromNumbers();
     void sharedTextsChangeOneRowOnly();
     void rowsOfAFolderShareItsText();
+    void blockStorageKeepsElementsInPlace();
+    void sortMovesRowsAcrossStorageBlocks();
 
 private:
     std::unique_ptr<ResultTable> m_list;
@@ -577,6 +580,39 @@ void TestResultTable::rowsOfAFolderShareItsText() {
     for (const ResultColumn column : {ResultColumn::Path, ResultColumn::Type})
         QVERIFY2(m_list->cellText(0, column).constData() == m_list->cellText(2, column).constData(),
                  qPrintable(QStringLiteral("column %1 is kept twice").arg(ColumnIndex(column))));
+}
+
+void TestResultTable::blockStorageKeepsElementsInPlace() {
+    BlockVector<QString, 4> texts;
+    texts.push_back(QStringLiteral("first"));
+    const QString* first = &texts[0];
+    for (int i = 1; i < 11; ++i) // two blocks more, the last one partly filled
+        texts.push_back(QString::number(i));
+    QCOMPARE(texts.size(), std::size_t(11));
+    QVERIFY2(&texts[0] == first, "growing moved an element");
+    QCOMPARE(texts[0], QStringLiteral("first"));
+    for (std::size_t i : {3u, 4u, 7u, 8u, 10u})
+        QCOMPARE(texts[i], QString::number(i));
+    QCOMPARE(texts.back(), QStringLiteral("10"));
+    texts.clear();
+    QVERIFY(texts.empty());
+    texts.push_back(QStringLiteral("again"));
+    QCOMPARE(texts[0], QStringLiteral("again"));
+}
+
+void TestResultTable::sortMovesRowsAcrossStorageBlocks() {
+    // More rows than one storage block holds: sorting moves rows between blocks.
+    const int rows = 10000;
+    m_list->enterBulkUpdate();
+    for (int i = 0; i < rows; ++i)
+        m_list->AddResultRow(File(QStringLiteral("n%1").arg(i, 5, 10, QLatin1Char('0')),
+                                  QStringLiteral("/f/"), rows - i));
+    m_list->leaveBulkUpdate();
+    m_list->headerClick(ColumnIndex(ResultColumn::Size)); // ascending: the last row first
+    QCOMPARE(m_list->rowCount(), rows);
+    for (int r : {0, 4095, 4096, 8191, 8192, rows - 1})
+        QCOMPARE(m_list->cellText(r, ResultColumn::Name),
+                 QStringLiteral("n%1").arg(rows - 1 - r, 5, 10, QLatin1Char('0')));
 }
 
 QTEST_GUILESS_MAIN(TestResultTable)
