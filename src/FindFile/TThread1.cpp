@@ -17,9 +17,7 @@ void TThread1::run() {
                                 new CompletionNotice(QThread::currentThreadId()));
 }
 
-WindowSink::WindowSink(SearchRunWindow* window) : m_window(window) {
-    m_numberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
-}
+WindowSink::WindowSink(SearchRunWindow* window) : m_window(window) {}
 
 void WindowSink::begin() {
     QMetaObject::invokeMethod(
@@ -29,8 +27,8 @@ void WindowSink::begin() {
 void WindowSink::found(std::vector<FoundFile>&& batch) {
     std::vector<FileNameListModel::Row> rows;
     rows.reserve(batch.size());
-    for (const FoundFile& file : batch)
-        rows.push_back(RowFromFoundFile(file, m_numberLocale));
+    for (FoundFile& file : batch)
+        rows.push_back(RowFromFoundFile(std::move(file)));
     QMetaObject::invokeMethod(
         m_window->receiver(),
         [window = m_window, rows = std::move(rows)]() mutable {

@@ -5,7 +5,6 @@
 #include "SearchSink.h"
 
 #include <QEvent>
-#include <QLocale>
 #include <QThread>
 
 // The worker's completion notice, carrying its thread id; its event type is registered once.
@@ -35,7 +34,6 @@ public:
 
 private:
     SearchRunWindow* m_window; // posted to only: the window waits for the worker before it goes
-    QLocale m_numberLocale;
 };
 
 // The search worker: runs one search and releases itself at its end.

@@ -3,21 +3,32 @@
 #include "RawNumbers.h"
 #include "SizeText.h"
 
-ResultRow RowFromFoundFile(const FoundFile& f) {
+namespace {
+// File is FoundFile& (texts moved out) or const FoundFile& (texts copied).
+template <typename File> ResultRow MakeRow(File&& f) {
     ResultRow row;
-    row.Name = f.Name;
-    row.Path = f.Path;
     if (f.Size != SizeKBText(f.SizeRaw))
-        row.Size = f.Size;
+        row.Size = std::forward<File>(f).Size;
+    row.Name = std::forward<File>(f).Name;
+    row.Path = std::forward<File>(f).Path;
     row.SizeRaw = f.SizeRaw;
-    row.DateModified = f.DateModified;
+    row.DateModified = std::forward<File>(f).DateModified;
     row.DateModifiedRaw = ReadBackValue(f.DateModifiedRaw);
-    row.LogFileDate = f.LogFileDate;
+    row.LogFileDate = std::forward<File>(f).LogFileDate;
     row.LogFileDateRaw = ReadBackValue(f.LogFileDateRaw);
-    row.Type = f.Type;
-    row.Program = f.Program;
-    row.Dest = f.Dest;
-    row.Char = f.Char;
-    row.BOM = f.BOM;
+    row.Type = std::forward<File>(f).Type;
+    row.Program = std::forward<File>(f).Program;
+    row.Dest = std::forward<File>(f).Dest;
+    row.Char = std::forward<File>(f).Char;
+    row.BOM = std::forward<File>(f).BOM;
     return row;
+}
+} // namespace
+
+ResultRow RowFromFoundFile(const FoundFile& f) {
+    return MakeRow(f);
+}
+
+ResultRow RowFromFoundFile(FoundFile&& f) {
+    return MakeRow(std::move(f));
 }

@@ -2,7 +2,6 @@
 
 #include "FoundFile.h"
 
-#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -28,9 +27,5 @@ struct ResultRow {
 
 // The row of a found file; the search may make it on its own thread.
 ResultRow RowFromFoundFile(const FoundFile& file);
-
-// The raw texts are made when shown, in the locale of that moment; the locale once given here
-// is no longer needed.
-inline ResultRow RowFromFoundFile(const FoundFile& file, const QLocale&) {
-    return RowFromFoundFile(file);
-}
+// The same, taking the file's texts over instead of copying them.
+ResultRow RowFromFoundFile(FoundFile&& file);

@@ -387,7 +387,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             } else {
                 takeLogDate(listing, entries, i, name, row);
             }
-            m_rows.add(row);
+            m_rows.add(std::move(row)); // every field is set again for the next row
         }
         progressReport();
     } catch (const FileAccessError& error) {

@@ -13,8 +13,8 @@ FoundRowBatch::FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLi
     m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
 }
 
-void FoundRowBatch::add(const FoundFile& row) {
-    m_rows.push_back(row);
+void FoundRowBatch::add(FoundFile&& row) {
+    m_rows.push_back(std::move(row));
     if (m_rows.size() >= m_limits.maxRows || m_clock() - m_lastHandOverMs >= m_limits.intervalMs)
         handOver();
 }

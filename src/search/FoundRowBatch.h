@@ -18,7 +18,7 @@ class FoundRowBatch {
 public:
     FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLimits limits);
 
-    void add(const FoundFile& row);
+    void add(FoundFile&& row);
     // Hands over the rows held, if any (before a progress line, a skipped notice and the end).
     void handOver();
     // Hands over the rows held when the interval has passed by now (a clock reading).
