@@ -235,10 +235,23 @@ target "Longest UI stall during a $window_count-file search" "$stall_worst" "ms"
 echo
 
 # The result table.
-echo "Result table (bench_table, 1 run):"
-table_out=$("$build/bench/bench_table" 2>&1 | sed 's/ *(target[^)]*)//') || echo "  warning: bench_table failed" >&2
+# Several runs, of which the one with the median append time is shown: now and then a run on a
+# virtual machine takes twice as long throughout.
+append_of() {
+    awk '/^append 200000 rows/ { for (i = 1; i <= NF; ++i) if ($(i + 1) == "s" || $(i + 1) == "s;") { print $i; exit } }' <<<"$1"
+}
+echo "Result table (bench_table, $runs runs; the run with the median append time):"
+table_runs=()
+for ((i = 0; i < runs; ++i)); do
+    out=$("$build/bench/bench_table" 2>&1 | sed 's/ *(target[^)]*)//') || echo "  warning: bench_table failed" >&2
+    table_runs+=("$(append_of "$out")"$'\t'"$i")
+    table_outs[$i]=$out
+done
+median_run=$(printf '%s\n' "${table_runs[@]}" | sort -g | awk -F '\t' -v n="${#table_runs[@]}" 'NR == int((n + 1) / 2) { print $2 }')
+table_out=${table_outs[${median_run:-0}]}
+echo "  append times of the runs: $(printf '%s\n' "${table_runs[@]}" | cut -f1 | tr '\n' ' ')"
 sed 's/^/  /' <<<"$table_out"
-append=$(awk '/^append 200000 rows/ { for (i = 1; i <= NF; ++i) if ($(i + 1) == "s" || $(i + 1) == "s;") { print $i; exit } }' <<<"$table_out")
+append=$(append_of "$table_out")
 sort_worst=$(awk '/^sort 200000 rows by/ { for (i = NF; i > 0; --i) if ($(i + 1) == "s") { if ($i > w) w = $i; found = 1; break } }
     END { if (found) print w }' <<<"$table_out")
 target "Table: append 200,000 rows" "${append:-n/a}" "s" "<" 0.25
