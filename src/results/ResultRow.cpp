@@ -7,7 +7,7 @@ namespace {
 // File is FoundFile& (texts moved out) or const FoundFile& (texts copied).
 template <typename File> ResultRow MakeRow(File&& f) {
     ResultRow row;
-    if (f.Size != SizeKBText(f.SizeRaw))
+    if (!IsSizeKBText(f.Size, f.SizeRaw))
         row.Size = std::forward<File>(f).Size;
     row.Name = std::forward<File>(f).Name;
     row.Path = std::forward<File>(f).Path;

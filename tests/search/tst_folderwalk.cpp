@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QTest>
+#include <limits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -181,11 +182,17 @@ void TestFolderWalk::sizeText_data() {
     QTest::newRow("999,999 KB") << qint64(999999) * 1024 << "999,999 KB";
     QTest::newRow("1,000,000 KB") << qint64(1000000) * 1024 << "1,000,000 KB";
     QTest::newRow("ten digits") << qint64(1234567890) * 1024 << "1234,567,890 KB";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9007199254,740,992 KB";
+    QTest::newRow("negative") << qint64(-1234567) * 1024 << "-1,234,567 KB";
 }
 
 void TestFolderWalk::sizeText() {
     QFETCH(qint64, bytes);
-    QTEST(SizeKBText(bytes), "text");
+    QFETCH(QString, text);
+    QCOMPARE(SizeKBText(bytes), text);
+    QVERIFY2(IsSizeKBText(text, bytes), "its own text not recognised");
+    QVERIFY2(!IsSizeKBText(text + QLatin1Char(' '), bytes), "a longer text taken for it");
+    QVERIFY2(!IsSizeKBText(text, bytes + 1025), "another size's text taken for it");
 }
 
 void TestFolderWalk::listingFacts() {
