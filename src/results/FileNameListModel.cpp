@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
-FileNameListModel::FileNameListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileNameListModel::FileNameListModel(QObject* parent) : QAbstractTableModel(parent) {
+    for (auto& recent : m_recentShared)
+        recent.fill(kNoText);
+}
 
 int FileNameListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_announced;
@@ -119,12 +122,13 @@ void FileNameListModel::clearRows() {
     m_kept.clear();
     m_kept.shrink_to_fit();
     m_shared.clear();
+    for (auto& recent : m_recentShared)
+        recent.fill(kNoText);
     m_announced = 0;
     endResetModel();
 }
 
 void FileNameListModel::appendRow(Row&& row, bool announce) {
-    const StoredRow* previous = m_rows.empty() ? nullptr : &m_rows.back();
     StoredRow stored;
     stored.name = std::move(row.Name);
     stored.dateModified = std::move(row.DateModified);
@@ -132,21 +136,30 @@ void FileNameListModel::appendRow(Row&& row, bool announce) {
     stored.sizeRaw = row.SizeRaw;
     stored.dateModifiedRaw = row.DateModifiedRaw;
     stored.logFileDateRaw = row.LogFileDateRaw;
-    const std::array<const QString*, 6> shared = {&row.Type, &row.Program, &row.Dest,
-                                                  &row.Char, &row.BOM,     &row.Path};
-    for (size_t k = 0; k < shared.size(); ++k) {
-        // Neighbouring rows mostly agree (a folder's rows come together), which is cheaper to
-        // see than to look up.
-        if (previous && m_shared.text(previous->shared[k]) == *shared[k])
-            stored.shared[k] = previous->shared[k];
-        else
-            stored.shared[k] = m_shared.intern(*shared[k]);
-    }
+    const std::array<const QString*, kSharedSlots> shared = {&row.Type, &row.Program, &row.Dest,
+                                                             &row.Char, &row.BOM,     &row.Path};
+    for (size_t k = 0; k < shared.size(); ++k)
+        stored.shared[k] = internShared(k, *shared[k]);
     if (row.Size)
         keptTextsOf(stored)[MadeSize] = std::move(*row.Size);
     m_rows.push_back(std::move(stored));
     if (announce)
         announcePendingRows();
+}
+
+quint32 FileNameListModel::internShared(std::size_t k, const QString& text) {
+    std::array<quint32, kRecentPerSlot>& recent = m_recentShared[k];
+    for (std::size_t r = 0; r < kRecentPerSlot && recent[r] != kNoText; ++r) {
+        const quint32 id = recent[r];
+        if (m_shared.text(id) == text) {
+            std::rotate(recent.begin(), recent.begin() + r, recent.begin() + r + 1);
+            return id;
+        }
+    }
+    const quint32 id = m_shared.intern(text);
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent[0] = id;
+    return id;
 }
 
 void FileNameListModel::announcePendingRows() {

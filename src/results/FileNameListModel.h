@@ -70,6 +70,10 @@ public:
     void reorder(const std::vector<int>& order);
 
 private:
+    static constexpr std::size_t kSharedSlots = 6;
+    static constexpr std::size_t kRecentPerSlot = 4;
+    static constexpr quint32 kNoText = ~quint32(0);
+
     // The cells made from numbers, each of which may instead hold a text it was set to.
     enum MadeCell { MadeSize, MadeSizeRaw, MadeDateModifiedRaw, MadeLogFileDateRaw, MadeCount };
     static std::optional<MadeCell> madeCellOf(ResultColumn column);
@@ -82,16 +86,22 @@ private:
         qint64 sizeRaw = 0;
         double dateModifiedRaw = 0;
         double logFileDateRaw = 0;
-        std::array<quint32, 6> shared{}; // Type, Program, Dest, Char, BOM, Path in m_shared
-        quint32 kept = 0;                // 1 + index into m_kept when a made cell holds a set text
+        std::array<quint32, kSharedSlots>
+            shared{};     // Type, Program, Dest, Char, BOM, Path in m_shared
+        quint32 kept = 0; // 1 + index into m_kept when a made cell holds a set text
     };
     using KeptTexts = std::array<std::optional<QString>, MadeCount>;
 
     KeptTexts& keptTextsOf(StoredRow& row);
+    // The pool's number of a shared text appended in slot k.
+    quint32 internShared(std::size_t k, const QString& text);
 
     BlockVector<StoredRow> m_rows; // grows without moving rows: no long pause at a doubling
     std::vector<KeptTexts> m_kept;
     TextPool m_shared;
+    // Per shared slot, the texts met last, latest first: a column holds few texts, and looking
+    // at these few is cheaper than hashing each row's text.
+    std::array<std::array<quint32, kRecentPerSlot>, kSharedSlots> m_recentShared;
     int m_announced = 0; // rows that views know of
     NameDecoration m_nameDecoration;
 };

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void cellsMadeFromNumbers();
     void sharedTextsChangeOneRowOnly();
     void rowsOfAFolderShareItsText();
+    void sharedTextsStartAfreshAfterClear();
     void blockStorageKeepsElementsInPlace();
     void sortMovesRowsAcrossStorageBlocks();
 
@@ -580,6 +581,30 @@ void TestResultTable::rowsOfAFolderShareItsText() {
     for (const ResultColumn column : {ResultColumn::Path, ResultColumn::Type})
         QVERIFY2(m_list->cellText(0, column).constData() == m_list->cellText(2, column).constData(),
                  qPrintable(QStringLiteral("column %1 is kept twice").arg(ColumnIndex(column))));
+}
+
+void TestResultTable::sharedTextsStartAfreshAfterClear() {
+    // The texts a column met last are remembered between rows; clearing forgets them with the
+    // texts themselves.
+    auto add = [this](const char* type, const char* program) {
+        FoundFile f = File(QStringLiteral("x"));
+        f.Type = QString::fromLatin1(type);
+        f.Program = QString::fromLatin1(program);
+        m_list->AddResultRow(f);
+    };
+    add("GEDCOM 5.5", "PAF");
+    add("GEDCOM 2.1", "Legacy");
+    m_list->clearRows();
+    add("Nothing found", "---");
+    add("GEDCOM 2.1", "PAF");
+    add("Nothing found", "Legacy");
+    const QStringList types{"Nothing found", "GEDCOM 2.1", "Nothing found"};
+    const QStringList programs{"---", "PAF", "Legacy"};
+    QCOMPARE(m_list->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(m_list->cellText(r, ResultColumn::Type), types[r]);
+        QCOMPARE(m_list->cellText(r, ResultColumn::Program), programs[r]);
+    }
 }
 
 void TestResultTable::blockStorageKeepsElementsInPlace() {
