@@ -6,6 +6,7 @@
 #include "LookInCheck.h"
 #include "ProgramVersion.h"
 #include "SearchRun.h"
+#include "StatusLine.h"
 #include "TThread1.h"
 #include "TextHelpers.h"
 
@@ -147,10 +148,7 @@ void TFindFileForm::buildControls() {
     DetailsPane->hide(); // until asked for
 
     buildFileBand();
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setFrameShape(QFrame::Panel);
-    StatusBar1->setFrameShadow(QFrame::Sunken);
-    StatusBar1->setTextFormat(Qt::PlainText);
+    StatusBar1 = new StatusLine(this);
     buildContextMenu();
     buildTableCommands();
 

@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "SettingsFile.h"
 #include "SmallTmpfs.h"
+#include "StatusLine.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void closingDuringSearchFiftyTimes();
     void stopAtEveryStage_data();
     void stopAtEveryStage();
+    void longStatusLineKeepsTheWindowsWidth();
     void screenshots();
 };
 
@@ -118,6 +120,29 @@ void TestFindFileForm::startWithoutCompanion() {
     QVERIFY(fx.medium->keyExists("\\Software\\Torvex-Quendal"));
     QVERIFY(!Controls(*form).Animate1->isRunning());
     QVERIFY(Controls(*form).StatusBar1->text().isEmpty());
+}
+
+void TestFindFileForm::longStatusLineKeepsTheWindowsWidth() {
+    FormFixture fx;
+    auto form = fx.makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const int width = form->width();
+    const int minimumWidth = form->minimumSizeHint().width();
+    auto* status = static_cast<StatusLine*>(Controls(*form).StatusBar1);
+    const QString line = QStringLiteral("Searching (5 files found in 2 folders) ... /") +
+                         QStringLiteral("deep/").repeated(300) + QStringLiteral("smith.ged");
+    status->setText(line);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->minimumSizeHint().width(), minimumWidth);
+    QCOMPARE(form->width(), width);
+    QCOMPARE(status->text(), line); // the whole line is kept, only its showing is shortened
+    const QString shown = status->shownText();
+    QVERIFY2(shown.size() < line.size(), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("Searching")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("smith.ged")), qPrintable(shown));
+    status->setText(QStringLiteral("Search ended (5 files found in 2 folders)"));
+    QCOMPARE(status->shownText(), status->text());
 }
 
 void TestFindFileForm::startWithCompanion() {
