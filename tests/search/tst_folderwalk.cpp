@@ -192,7 +192,8 @@ void TestFolderWalk::sizeText() {
     QCOMPARE(SizeKBText(bytes), text);
     QVERIFY2(IsSizeKBText(text, bytes), "its own text not recognised");
     QVERIFY2(!IsSizeKBText(text + QLatin1Char(' '), bytes), "a longer text taken for it");
-    QVERIFY2(!IsSizeKBText(text, bytes + 1025), "another size's text taken for it");
+    // Another size in every row, without overflowing the largest.
+    QVERIFY2(!IsSizeKBText(text, bytes / 2 - 1025), "another size's text taken for it");
 }
 
 void TestFolderWalk::listingFacts() {
