@@ -46,8 +46,11 @@ void TakeStatusOf(int fd, StartRead& out) {
 
 void ReadStartAt(int folderHandle, const char* name, StartRead& out) {
     const int fd = OpenForStartRead(folderHandle, name, out);
-    if (fd < 0)
-        return;
+    if (fd >= 0)
+        ReadOpenedStart(fd, out);
+}
+
+void ReadOpenedStart(int fd, StartRead& out) {
     TakeStatusOf(fd, out);
     if (out.regular)
         ReadWindowOf(fd, out);

@@ -29,6 +29,8 @@ void ReadStartAt(int folderHandle, const char* name, StartRead& out);
 // out.bytes (a failed read counts as none); TakeStatusOf fills the kind, size and date from fstat
 // (left as cleared when fstat fails).
 int OpenForStartRead(int folderHandle, const char* name, StartRead& out);
+// The steps of ReadStartAt after the open: status, then the start of a regular file; closes fd.
+void ReadOpenedStart(int fd, StartRead& out);
 void ReadWindowOf(int fd, StartRead& out);
 void TakeStatusOf(int fd, StartRead& out);
 // The flags every open of a file to examine uses.

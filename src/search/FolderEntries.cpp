@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 FolderEntries::FolderEntries(DirectoryListing& listing) {
     EntryKind kind = EntryKind::Unknown;
@@ -27,6 +28,15 @@ QString FolderEntries::nameText(std::size_t i) const {
 bool FolderEntries::mayHoldFile(std::string_view wanted) const {
     const std::optional<EntryKind> k = kindOf(wanted);
     return k && (*k == EntryKind::File || *k == EntryKind::Unknown);
+}
+
+std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
+    std::string logName(name(i));
+    logName += ".log";
+    const std::optional<EntryKind> kind = kindOf(logName);
+    if (kind == EntryKind::File || kind == EntryKind::Unknown)
+        return kind;
+    return std::nullopt;
 }
 
 void FolderEntries::indexNames() const {

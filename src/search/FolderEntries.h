@@ -37,6 +37,10 @@ public:
     std::optional<EntryKind> kindOf(std::string_view name) const;
     // Makes the index by name that kindOf uses, unless it is there.
     void indexNames() const;
+    // The kind of the entry named as entry i's companion log (its name and ".log") when that may
+    // be a file (listed as one, or a kind the listing did not tell); none otherwise. Answered
+    // from the listing: no system call for the many files that have no log.
+    std::optional<EntryKind> companionLogKind(std::size_t i) const;
 
 private:
     struct Entry {

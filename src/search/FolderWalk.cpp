@@ -295,12 +295,8 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
 
 void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntries& entries,
                              std::size_t i, const QString& name, FoundFile& row) {
-    // The listing in memory tells whether a companion log may be there: no system call for the
-    // many files that have none.
-    std::string logName(entries.name(i));
-    logName += ".log";
-    const std::optional<EntryKind> logKind = entries.kindOf(logName);
-    if (logKind != EntryKind::File && logKind != EntryKind::Unknown)
+    const std::optional<EntryKind> logKind = entries.companionLogKind(i);
+    if (!logKind)
         return;
     if (const auto log =
             CompanionLogDate(listing, name, m_logDateText, logKind == EntryKind::File)) {

@@ -4,8 +4,6 @@
 #include "HeaderAnalyzer.h"
 #include "NameExtension.h"
 
-#include <string>
-
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
                                   const StartFile& file, FileStart& out) const {
     const StartRead& start = out.read;
@@ -29,13 +27,10 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
         out.name = entries.nameText(file.entry);
         if (!m_logDates)
             return;
-        // The listing tells whether a companion log may be there: no system call for the many
-        // files that have none. Its index by name was made before the pass began.
-        std::string logName(entries.name(file.entry));
-        logName += ".log";
-        const std::optional<EntryKind> logKind = entries.kindOf(logName);
+        // The listing's index by name was made before the pass began.
+        const std::optional<EntryKind> logKind = entries.companionLogKind(file.entry);
         out.logTaken = true;
-        if (logKind == EntryKind::File || logKind == EntryKind::Unknown) {
+        if (logKind) {
             try {
                 out.logDate = CompanionLogValue(listing, out.name, logKind == EntryKind::File);
             } catch (...) {

@@ -48,19 +48,15 @@ std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
 
 #ifndef Q_OS_WIN
 void FinishStartRead(int fd, StartFile file, StartRead& out) {
-    if (!file.statusIfHeader) {
-        TakeStatusOf(fd, out);
-        if (out.regular)
-            ReadWindowOf(fd, out);
+    if (!file.statusIfHeader)
+        return ReadOpenedStart(fd, out);
+    ReadWindowOf(fd, out);
+    if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
+        out.statusSkipped = true;
     } else {
-        ReadWindowOf(fd, out);
-        if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
-            out.statusSkipped = true;
-        } else {
-            TakeStatusOf(fd, out);
-            if (!out.regular)
-                out.got = 0;
-        }
+        TakeStatusOf(fd, out);
+        if (!out.regular)
+            out.got = 0;
     }
     ::close(fd);
 }
