@@ -307,7 +307,7 @@ void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntrie
 
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                          const FolderEntries& entries, std::size_t i, Extension ext,
-                         const FileStart& prepared) {
+                         FileStart& prepared) {
     const StartRead& start = prepared.read;
     try {
         if (start.openError != 0)
@@ -322,9 +322,9 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         const QByteArrayView window(start.bytes.data(), start.got);
         const bool dotGed = ext == Extension::Ged;
         HeaderInfo info;
-        QString name = prepared.name;
+        QString name = std::move(prepared.name);
         if (prepared.analyzed) {
-            info = prepared.info;
+            info = std::move(prepared.info);
         } else if (ext == Extension::Gdz) {
             // An archive is classified by the GEDCOM file inside; it is a candidate whatever
             // that holds, so a damaged one is listed rather than silently passed over.

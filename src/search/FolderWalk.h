@@ -57,7 +57,7 @@ private:
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,
                  const FolderEntries& entries, std::size_t i, Extension ext,
-                 const FileStart& prepared);
+                 FileStart& prepared);
     // The companion log's date into row, when the reader did not prepare it.
     void takeLogDate(const DirectoryListing& listing, const FolderEntries& entries, std::size_t i,
                      const QString& name, FoundFile& row);

@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 namespace {
-constexpr std::chrono::microseconds kSlowRead{1000};
 // A run read at this pace or slower, with the reader put to sleep meanwhile, came from the device
 // rather than from the cache. (A thread that only lost its processor for a while is not asleep.)
 constexpr std::chrono::microseconds kSlowPerFile{25};
@@ -14,12 +13,16 @@ long SleepsSoFar() {
     struct rusage usage {};
     return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
 }
-// Slow waits or runs, within kSignWindowRuns runs read, before every worker is called in: now
-// and then one is seen warm too (a thread that lost its processor, a request the kernel put off).
+// Slow runs, within kSignWindowRuns runs read, before every worker is called in: now and then
+// one is seen warm too (a request the kernel put off).
 constexpr int kSlowSignsForHelp = 8;
 constexpr std::uint64_t kSignWindowRuns = 64;
 // How long the walk spins for a run a worker is reading before it sleeps.
 constexpr std::chrono::microseconds kSpinForRun{50};
+// How long an eager worker out of runs spins for the walk to free or begin more before it
+// sleeps: longer than the walk takes from one folder's pass to the next, far shorter than a
+// wake-up costs on a virtual machine's idle processor.
+constexpr std::chrono::microseconds kSpinForWork{500};
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,7 +59,8 @@ PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunR
       m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
       m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
       m_slots(std::max(runSize, slowRunSize) * runsAhead),
-      m_complete(new std::atomic<std::uint64_t>[runsAhead]) {
+      m_complete(new std::atomic<std::uint64_t>[runsAhead]),
+      m_spinWorthIt(std::thread::hardware_concurrency() >= 2) {
     for (std::size_t r = 0; r < runsAhead; ++r)
         m_complete[r].store(0, std::memory_order_relaxed);
     for (auto& reader : m_readers)
@@ -69,6 +73,7 @@ PipelinedStartReader::~PipelinedStartReader() {
         m_quit = true;
         m_claiming = false;
     }
+    signalWork();
     m_workReady.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
@@ -136,9 +141,33 @@ void PipelinedStartReader::wakeOne() {
     m_workReady.notify_one();
 }
 
+bool PipelinedStartReader::spinForWork(std::unique_lock<std::mutex>& lock,
+                                       std::chrono::steady_clock::time_point until) {
+    if (!m_spinWorthIt || m_spinning >= m_eager || m_helpWanted.load(std::memory_order_relaxed) ||
+        std::chrono::steady_clock::now() >= until)
+        return false;
+    ++m_spinning;
+    const std::uint64_t seen = m_workSignal.load(std::memory_order_acquire);
+    lock.unlock();
+    while (m_workSignal.load(std::memory_order_acquire) == seen &&
+           std::chrono::steady_clock::now() < until)
+        CpuRelax();
+    lock.lock();
+    --m_spinning;
+    return true;
+}
+
+void PipelinedStartReader::signalWork() {
+    m_workSignal.fetch_add(1, std::memory_order_release);
+}
+
 void PipelinedStartReader::work(StartRunReader& reader) {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        // A spinning worker is not idle: nobody needs to wake it.
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpinForWork;
+        while (!m_quit && !claimable() && spinForWork(lock, spinUntil)) {
+        }
         ++m_idle;
         while (!m_quit && !claimable()) {
             m_workReady.wait(lock);
@@ -197,18 +226,20 @@ void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEn
         m_claiming = true;
         m_nextRun = 0;
         m_heldRun.store(0, std::memory_order_relaxed);
+        signalWork();
         if (claimable() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
             wakeOne(); // that worker wakes the next when there is more
     }
 }
 
-const FileStart& PipelinedStartReader::take(std::size_t k) {
+FileStart& PipelinedStartReader::take(std::size_t k) {
     const std::size_t run = runOf(k);
     if (run != m_heldRun.load(std::memory_order_relaxed)) {
         // The runs before this one are free for reading ahead (release: the walk is done with
         // their slots before a worker fills them again). An idle eager worker is woken only
         // every half of the runs ahead, so that a worker that keeps up is not woken per run.
         m_heldRun.store(run, std::memory_order_release);
+        signalWork();
         if (run % m_wakeEvery == 0) {
             std::lock_guard lock(m_mutex);
             if (claimable() && busy() < m_eager)
@@ -242,12 +273,9 @@ const FileStart& PipelinedStartReader::take(std::size_t k) {
         m_walkWaiting.store(true, std::memory_order_relaxed);
         if (claimable() && busy() < m_eager)
             wakeOne();
-        // A wait as long as this means slow reads (a cold cache). A warm wait for a pass's
-        // first run is far shorter.
-        if (!m_runDone.wait_for(lock, kSlowRead, done)) {
-            noteSlowRead();
-            m_runDone.wait(lock, done);
-        }
+        // A long wait alone is no sign of slow reads: the worker may only have lost its
+        // processor (to the window's own thread, say). Its run tells whether it slept.
+        m_runDone.wait(lock, done);
         m_walkWaiting.store(false, std::memory_order_relaxed);
     }
     return slot(run, k);

@@ -16,7 +16,7 @@ class SequentialStartReader : public StartReader {
 public:
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
                std::vector<StartFile> files, const StartPreparer* preparer) override;
-    const FileStart& take(std::size_t k) override;
+    FileStart& take(std::size_t k) override;
     void end() override;
     IoBackEnd backEnd() const override { return IoBackEnd::Sequential; }
 
@@ -67,7 +67,7 @@ public:
 
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
                std::vector<StartFile> files, const StartPreparer* preparer) override;
-    const FileStart& take(std::size_t k) override;
+    FileStart& take(std::size_t k) override;
     void end() override;
     IoBackEnd backEnd() const override { return m_kind; }
 
@@ -89,6 +89,12 @@ private:
     std::size_t busy() const { return m_threads.size() - m_idle + m_waking; }
     // Wakes an idle worker that has not been woken yet. Under m_mutex.
     void wakeOne();
+    // Spins, unlocked, until the walk signals more work or until; false when this worker should
+    // sleep instead (no second processor, enough spinning already, slow reads, time is up).
+    bool spinForWork(std::unique_lock<std::mutex>& lock,
+                     std::chrono::steady_clock::time_point until);
+    // Tells spinning workers that runs may have become free to read.
+    void signalWork();
 
     const std::size_t m_eager;
     const std::size_t m_firstRun;
@@ -118,8 +124,7 @@ private:
     std::size_t m_idle = 0;                // workers waiting for a run
     std::size_t m_waking = 0;              // idle workers woken that have not yet woken up
     std::atomic<bool> m_walkWaiting{false};
-    int m_slowSigns =
-        0; // slow waits of the walk and slow runs since m_signWindowStart; under m_mutex
+    int m_slowSigns = 0;                      // slow runs since m_signWindowStart; under m_mutex
     std::uint64_t m_signWindowStart = 0;      // m_runsRead when m_slowSigns began; under m_mutex
     std::atomic<std::uint64_t> m_runsRead{0}; // by the workers and the walk
     // Reads were slow several times (a cold cache): every worker reads ahead from then on, in
@@ -129,6 +134,9 @@ private:
     std::vector<FileStart> m_slots; // run r's files go into block r % runsAhead of runSize slots
     // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_complete;
+    const bool m_spinWorthIt;   // another processor runs the walk while a worker spins
+    std::size_t m_spinning = 0; // workers spinning for work; under m_mutex
+    std::atomic<std::uint64_t> m_workSignal{0};
 };
 
 // A pool of threads making plain system calls.

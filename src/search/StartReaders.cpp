@@ -87,7 +87,7 @@ void SequentialStartReader::begin(const DirectoryListing& listing, const FolderE
     m_files = std::move(files);
 }
 
-const FileStart& SequentialStartReader::take(std::size_t k) {
+FileStart& SequentialStartReader::take(std::size_t k) {
     StartRead& read = m_read.read;
 #ifdef Q_OS_WIN
     ListingEntry entry;

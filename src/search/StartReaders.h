@@ -77,8 +77,9 @@ public:
     virtual void begin(const DirectoryListing& listing, const FolderEntries& entries,
                        std::vector<StartFile> files, const StartPreparer* preparer = nullptr) = 0;
     // The start of the k-th file of the pass, prepared; k counts up from 0 without gaps. Valid
-    // until the next call.
-    virtual const FileStart& take(std::size_t k) = 0;
+    // until the next call; the caller may move its texts out (so that the thread that prepared
+    // them does not share their reference counts with the walk).
+    virtual FileStart& take(std::size_t k) = 0;
     // Ends the pass early or at its end: what was read ahead is dropped, and nothing of the pass
     // runs on after it returns.
     virtual void end() = 0;

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QTest>
 #include <sys/stat.h>
+#include <thread>
 
 Q_DECLARE_METATYPE(IoBackEnd)
 
@@ -150,6 +151,8 @@ private Q_SLOTS:
     void statusOnlyWhenAHeaderMayBeThere_data();
     void statusOnlyWhenAHeaderMayBeThere();
     void slowRunsReadAsQuickOnes();
+    void onlySleepingReadsCountAsSlow_data();
+    void onlySleepingReadsCountAsSlow();
 };
 
 void TestIoBackEnds::sameRunEveryWay_data() {
@@ -329,6 +332,83 @@ void TestIoBackEnds::slowRunsReadAsQuickOnes() {
         QVERIFY2(QByteArray(q.bytes.data(), q.got) == QByteArray(s.bytes.data(), s.got),
                  what.constData());
     }
+#endif
+}
+
+#ifndef Q_OS_WIN
+namespace {
+// A run reader that takes its time over every run, either asleep (as a read from the device) or
+// busy on its processor (as a thread that lost its processor to another); it notes whether it
+// was ever asked to read as for slow reads.
+class PacedRunReader : public StartRunReader {
+public:
+    PacedRunReader(std::chrono::microseconds perRun, bool asleep, std::atomic<bool>& askedSlow)
+        : m_perRun(perRun), m_asleep(asleep), m_askedSlow(askedSlow) {}
+    void read(int, const FolderEntries&, const StartFile*, std::size_t count, FileStart* out,
+              bool slowReads) override {
+        if (slowReads)
+            m_askedSlow.store(true);
+        if (m_asleep) {
+            std::this_thread::sleep_for(m_perRun);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + m_perRun;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            out[j].read.openError = ENOENT;
+            out[j].read.got = 0;
+        }
+    }
+
+private:
+    const std::chrono::microseconds m_perRun;
+    const bool m_asleep;
+    std::atomic<bool>& m_askedSlow;
+};
+} // namespace
+#endif
+
+void TestIoBackEnds::onlySleepingReadsCountAsSlow_data() {
+    QTest::addColumn<bool>("asleep");
+    QTest::addColumn<bool>("slowExpected");
+    QTest::newRow("busy worker, walk waits long") << false << false;
+    QTest::newRow("every reader asleep") << true << true;
+}
+
+// Reads that are merely slow to come back (the worker lost its processor) must not switch the
+// search to reading as from a cold disk, with every worker called in; reads during which their
+// thread slept must.
+void TestIoBackEnds::onlySleepingReadsCountAsSlow() {
+#ifdef Q_OS_WIN
+    QSKIP("the run readers are for POSIX systems");
+#else
+    QFETCH(bool, asleep);
+    QFETCH(bool, slowExpected);
+    FixtureTree tree;
+    tree.write("a.ged", Header("PAF"));
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    std::atomic<bool> askedSlow{false};
+    // The workers take 3 ms a run; the walk reads its own runs at once when busy, so that it
+    // keeps waiting well over a millisecond for the workers' runs.
+    const std::chrono::microseconds workerRun(3000);
+    std::vector<std::unique_ptr<StartRunReader>> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.push_back(std::make_unique<PacedRunReader>(workerRun, asleep, askedSlow));
+    auto walkReader = std::make_unique<PacedRunReader>(
+        asleep ? workerRun : std::chrono::microseconds(0), asleep, askedSlow);
+    PipelinedStartReader reader(std::move(workers), std::move(walkReader), 1, 4, 4, 8, 8,
+                                IoBackEnd::Threads);
+    constexpr std::size_t kFiles = 4 * 100;
+    for (int pass = 0; pass < 3; ++pass) {
+        reader.begin(listing, entries, std::vector<StartFile>(kFiles, StartFile{0, false, 0}),
+                     nullptr);
+        for (std::size_t k = 0; k < kFiles; ++k)
+            QCOMPARE(reader.take(k).read.openError, ENOENT);
+        reader.end();
+    }
+    QCOMPARE(askedSlow.load(), slowExpected);
 #endif
 }
 
