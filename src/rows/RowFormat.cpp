@@ -66,12 +66,26 @@ void AppendUtf8(QByteArray& out, QStringView text) {
     }
 }
 
-// A TSV field: escaped only when it holds something to escape.
+// A TSV field: escaped only when it holds something to escape. Printable ASCII, nearly every
+// field, is copied in the same pass that checks it.
 void AppendTsvField(QByteArray& out, const QString& text, bool terminal) {
-    if (NeedsNoTsvEscape(text))
-        AppendUtf8(out, text);
-    else
-        AppendUtf8(out, EscapeTsvField(text, terminal));
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n);
+    char* to = out.data() + start;
+    const char16_t* from = QStringView(text).utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = from[i];
+        if (u < 0x20 || u >= 0x7F || u == '\\') {
+            out.truncate(start);
+            if (NeedsNoTsvEscape(text))
+                AppendUtf8(out, text);
+            else
+                AppendUtf8(out, EscapeTsvField(text, terminal));
+            return;
+        }
+        to[i] = char(u);
+    }
 }
 
 QByteArray TsvRow(const FoundFile& row, bool terminal) {

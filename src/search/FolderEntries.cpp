@@ -31,8 +31,20 @@ bool FolderEntries::mayHoldFile(std::string_view wanted) const {
 }
 
 std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
-    std::string logName(name(i));
-    logName += ".log";
+    // Asked for nearly every row: the log's name is put together on the stack when it fits.
+    static constexpr std::string_view kLog = ".log";
+    const std::string_view own = name(i);
+    char onStack[512];
+    std::string onHeap;
+    std::string_view logName;
+    if (own.size() + kLog.size() <= sizeof onStack) {
+        std::memcpy(onStack, own.data(), own.size());
+        std::memcpy(onStack + own.size(), kLog.data(), kLog.size());
+        logName = std::string_view(onStack, own.size() + kLog.size());
+    } else {
+        onHeap.append(own).append(kLog);
+        logName = onHeap;
+    }
     const std::optional<EntryKind> kind = kindOf(logName);
     if (kind == EntryKind::File || kind == EntryKind::Unknown)
         return kind;

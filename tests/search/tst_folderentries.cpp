@@ -25,6 +25,8 @@ private Q_SLOTS:
     void mayHoldFile_data();
     void mayHoldFile();
     void unopenedFolderHasNoEntries();
+    void companionLogKind_data();
+    void companionLogKind();
 };
 
 void TestFolderEntries::keepsListingOrderAndBytes() {
@@ -93,6 +95,38 @@ void TestFolderEntries::unopenedFolderHasNoEntries() {
     const FolderEntries entries(listing);
     QCOMPARE(entries.size(), std::size_t(0));
     QVERIFY2(!entries.mayHoldFile("a.log"), "a name found in an empty listing");
+}
+
+void TestFolderEntries::companionLogKind_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("expected");            // an EntryKind, or -1 for none
+    const QString longest(251, QLatin1Char('n')); // with ".log", the longest name there may be
+    QTest::newRow("log is a file") << "a.ged" << int(EntryKind::File);
+    QTest::newRow("no log") << "b.ged" << -1;
+    QTest::newRow("log is a folder") << "c.ged" << -1;
+    QTest::newRow("log differs in case") << "d.ged" << -1;
+    QTest::newRow("longest log name") << longest << int(EntryKind::File);
+}
+
+// The listing answers whether a file has a companion log beside it, without asking the system.
+void TestFolderEntries::companionLogKind() {
+    QFETCH(QString, name);
+    QFETCH(int, expected);
+    FixtureTree tree;
+    for (const char* file : {"a.ged", "a.ged.log", "b.ged", "c.ged", "d.ged", "d.ged.LOG"})
+        tree.write(QString::fromLatin1(file), "x");
+    tree.mkdir("c.ged.log");
+    tree.write(QString(251, QLatin1Char('n')), "x");
+    tree.write(QString(251, QLatin1Char('n')) + QStringLiteral(".log"), "x");
+    DirectoryListing listing(tree.root());
+    const FolderEntries entries(listing);
+    std::size_t index = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries.nameText(i) == name)
+            index = i;
+    QVERIFY2(index < entries.size(), "the file is not in the listing");
+    const std::optional<EntryKind> kind = entries.companionLogKind(index);
+    QCOMPARE(kind ? int(*kind) : -1, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderEntries)
