@@ -17,6 +17,9 @@ long SleepsSoFar() {
 // one is seen warm too (a request the kernel put off).
 constexpr int kSlowSignsForHelp = 8;
 constexpr std::uint64_t kSignWindowRuns = 64;
+// Runs read since the last slow one before the workers called in go back to sleep: reads have
+// turned quick again (the files are cached now, or the signs were the machine's, not the disk's).
+constexpr std::uint64_t kQuickRunsToStandDown = 2 * kSignWindowRuns;
 // How long the walk spins for a run a worker is reading before it sleeps.
 constexpr std::chrono::microseconds kSpinForRun{50};
 // How long an eager worker out of runs spins for the walk to free or begin more before it
@@ -107,13 +110,17 @@ void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int 
     const StartFile* files = m_files.data() + first;
     FileStart* out = &slot(run, first);
     const auto started = std::chrono::steady_clock::now();
-    const long sleeps = slowReads ? 0 : SleepsSoFar();
+    const long sleeps = SleepsSoFar();
     reader.read(folder, *m_entries, files, count, out, slowReads);
-    m_runsRead.fetch_add(1, std::memory_order_relaxed);
-    if (!slowReads && std::chrono::steady_clock::now() - started > count * kSlowPerFile &&
+    const std::uint64_t runs = m_runsRead.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (std::chrono::steady_clock::now() - started > count * kSlowPerFile &&
         SleepsSoFar() > sleeps) {
         std::lock_guard lock(m_mutex);
         noteSlowRead();
+    } else if (m_helpWanted.load(std::memory_order_relaxed) &&
+               runs - m_lastSlowRun.load(std::memory_order_relaxed) > kQuickRunsToStandDown) {
+        std::lock_guard lock(m_mutex);
+        standDown();
     }
     for (std::size_t j = 0; j < count; ++j)
         PrepareStart(m_preparer, *m_listing, *m_entries, files[j], out[j]);
@@ -121,6 +128,7 @@ void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int 
 
 void PipelinedStartReader::noteSlowRead() {
     const std::uint64_t runs = m_runsRead.load(std::memory_order_relaxed);
+    m_lastSlowRun.store(runs, std::memory_order_relaxed);
     if (runs - m_signWindowStart > kSignWindowRuns) {
         m_signWindowStart = runs;
         m_slowSigns = 0;
@@ -132,6 +140,21 @@ void PipelinedStartReader::noteSlowRead() {
         m_waking = m_idle;
         m_workReady.notify_all();
     }
+}
+
+void PipelinedStartReader::standDown() {
+    const std::uint64_t runs = m_runsRead.load(std::memory_order_relaxed);
+    if (!m_helpWanted.load(std::memory_order_relaxed) ||
+        runs - m_lastSlowRun.load(std::memory_order_relaxed) <= kQuickRunsToStandDown)
+        return;
+    // The workers beyond the eager ones go back to sleep as their runs end (see mayClaim).
+    m_helpWanted.store(false, std::memory_order_relaxed);
+    m_slowSigns = 0;
+    m_signWindowStart = runs;
+}
+
+bool PipelinedStartReader::mayClaim() const {
+    return claimable() && (m_helpWanted.load(std::memory_order_relaxed) || m_inFlight < m_eager);
 }
 
 void PipelinedStartReader::wakeOne() {
@@ -166,10 +189,10 @@ void PipelinedStartReader::work(StartRunReader& reader) {
     for (;;) {
         // A spinning worker is not idle: nobody needs to wake it.
         const auto spinUntil = std::chrono::steady_clock::now() + kSpinForWork;
-        while (!m_quit && !claimable() && spinForWork(lock, spinUntil)) {
+        while (!m_quit && !mayClaim() && spinForWork(lock, spinUntil)) {
         }
         ++m_idle;
-        while (!m_quit && !claimable()) {
+        while (!m_quit && !mayClaim()) {
             m_workReady.wait(lock);
             if (m_waking > 0)
                 --m_waking;

@@ -80,6 +80,11 @@ private:
     std::optional<std::size_t> takeRunForWalk(std::size_t run);
     // Counts a sign of slow reads; enough of them call every worker in. Under m_mutex.
     void noteSlowRead();
+    // Sends the workers called in back to sleep once reads have long been quick. Under m_mutex.
+    void standDown();
+    // Whether a worker may take on a run now: one is free, and reads are slow or fewer than the
+    // eager workers are reading. Under m_mutex.
+    bool mayClaim() const;
     bool claimable() const; // under m_mutex
     std::size_t runStart(std::size_t run) const;
     std::size_t runOf(std::size_t k) const;
@@ -127,9 +132,11 @@ private:
     int m_slowSigns = 0;                      // slow runs since m_signWindowStart; under m_mutex
     std::uint64_t m_signWindowStart = 0;      // m_runsRead when m_slowSigns began; under m_mutex
     std::atomic<std::uint64_t> m_runsRead{0}; // by the workers and the walk
-    // Reads were slow several times (a cold cache): every worker reads ahead from then on, in
-    // long runs. Set under m_mutex.
+    // Reads were slow several times (a cold cache): every worker reads ahead, in long runs,
+    // until reads have been quick for a while. Set under m_mutex.
     std::atomic<bool> m_helpWanted{false};
+    std::atomic<std::uint64_t> m_lastSlowRun{
+        0};                         // m_runsRead at the last slow run; set under m_mutex
     std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
     std::vector<FileStart> m_slots; // run r's files go into block r % runsAhead of runSize slots
     // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.

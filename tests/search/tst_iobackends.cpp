@@ -153,6 +153,7 @@ private Q_SLOTS:
     void slowRunsReadAsQuickOnes();
     void onlySleepingReadsCountAsSlow_data();
     void onlySleepingReadsCountAsSlow();
+    void quickReadsAgainSendTheHelpersBack();
 };
 
 void TestIoBackEnds::sameRunEveryWay_data() {
@@ -366,6 +367,32 @@ private:
     const bool m_asleep;
     std::atomic<bool>& m_askedSlow;
 };
+
+// A run reader that sleeps over its runs while the shared count of slow runs lasts (a cold
+// disk), then reads at once (the files are cached now); it notes how it was last asked to read.
+class TurningQuickRunReader : public StartRunReader {
+public:
+    TurningQuickRunReader(std::atomic<int>& slowRunsLeft, std::atomic<bool>& askedSlow,
+                          std::atomic<bool>& lastAskedSlow)
+        : m_slowRunsLeft(slowRunsLeft), m_askedSlow(askedSlow), m_lastAskedSlow(lastAskedSlow) {}
+    void read(int, const FolderEntries&, const StartFile*, std::size_t count, FileStart* out,
+              bool slowReads) override {
+        if (slowReads)
+            m_askedSlow.store(true);
+        m_lastAskedSlow.store(slowReads);
+        if (m_slowRunsLeft.fetch_sub(1) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (std::size_t j = 0; j < count; ++j) {
+            out[j].read.openError = ENOENT;
+            out[j].read.got = 0;
+        }
+    }
+
+private:
+    std::atomic<int>& m_slowRunsLeft;
+    std::atomic<bool>& m_askedSlow;
+    std::atomic<bool>& m_lastAskedSlow;
+};
 } // namespace
 #endif
 
@@ -409,6 +436,39 @@ void TestIoBackEnds::onlySleepingReadsCountAsSlow() {
         reader.end();
     }
     QCOMPARE(askedSlow.load(), slowExpected);
+#endif
+}
+
+// Slow reads call every worker in; once reads have been quick for a while (the rest of the tree
+// is cached, or the slowness was the machine's), the search goes back to the walk and one worker.
+void TestIoBackEnds::quickReadsAgainSendTheHelpersBack() {
+#ifdef Q_OS_WIN
+    QSKIP("the run readers are for POSIX systems");
+#else
+    FixtureTree tree;
+    tree.write("a.ged", Header("PAF"));
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    std::atomic<int> slowRunsLeft{30};
+    std::atomic<bool> askedSlow{false}, lastAskedSlow{false};
+    std::vector<std::unique_ptr<StartRunReader>> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.push_back(
+            std::make_unique<TurningQuickRunReader>(slowRunsLeft, askedSlow, lastAskedSlow));
+    PipelinedStartReader reader(
+        std::move(workers),
+        std::make_unique<TurningQuickRunReader>(slowRunsLeft, askedSlow, lastAskedSlow), 1, 4, 4, 8,
+        8, IoBackEnd::Threads);
+    constexpr std::size_t kFiles = 1000;
+    for (int pass = 0; pass < 4; ++pass) {
+        reader.begin(listing, entries, std::vector<StartFile>(kFiles, StartFile{0, false, 0}),
+                     nullptr);
+        for (std::size_t k = 0; k < kFiles; ++k)
+            QCOMPARE(reader.take(k).read.openError, ENOENT);
+        reader.end();
+    }
+    QVERIFY2(askedSlow.load(), "slow reads never called the workers in");
+    QVERIFY2(!lastAskedSlow.load(), "quick reads did not send the workers back");
 #endif
 }
 
