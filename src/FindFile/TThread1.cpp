@@ -24,15 +24,35 @@ void WindowSink::begin() {
         m_window->receiver(), [window = m_window] { window->searchBegun(); }, Qt::QueuedConnection);
 }
 
+RowVectorPool::Rows RowVectorPool::take() {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty())
+        return {};
+    Rows rows = std::move(m_spare.back());
+    m_spare.pop_back();
+    return rows;
+}
+
+void RowVectorPool::giveBack(Rows&& rows) {
+    constexpr std::size_t kMostKept = 4; // batches on their way at once, as a rule
+    rows.clear();
+    if (rows.capacity() == 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_spare.size() < kMostKept)
+        m_spare.push_back(std::move(rows));
+}
+
 void WindowSink::found(std::vector<FoundFile>&& batch) {
-    std::vector<FileNameListModel::Row> rows;
+    RowVectorPool::Rows rows = m_rowVectors->take();
     rows.reserve(batch.size());
     for (FoundFile& file : batch)
         rows.push_back(RowFromFoundFile(std::move(file)));
     QMetaObject::invokeMethod(
         m_window->receiver(),
-        [window = m_window, rows = std::move(rows)]() mutable {
+        [window = m_window, rows = std::move(rows), pool = m_rowVectors]() mutable {
             window->rowsFound(std::move(rows));
+            pool->giveBack(std::move(rows)); // the rows are the table's now; the room is not
         },
         Qt::QueuedConnection);
 }

@@ -6,6 +6,9 @@
 
 #include <QEvent>
 #include <QThread>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // The worker's completion notice, carrying its thread id; its event type is registered once.
 class CompletionNotice : public QEvent {
@@ -16,6 +19,22 @@ public:
 
 private:
     Qt::HANDLE m_threadId;
+};
+
+// Row vectors going back and forth between the search thread, which fills them, and the window,
+// which empties them: a batch's memory made on one thread and freed on the other went back to
+// the system and was faulted in afresh for every batch.
+class RowVectorPool {
+public:
+    using Rows = std::vector<FileNameListModel::Row>;
+    // An emptied vector given back earlier, else a new one.
+    Rows take();
+    // Keeps an emptied vector (a few at most) for take.
+    void giveBack(Rows&& rows);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Rows> m_spare;
 };
 
 // The window's side of a run, called on the worker. Everything is posted to the window as a
@@ -34,6 +53,7 @@ public:
 
 private:
     SearchRunWindow* m_window; // posted to only: the window waits for the worker before it goes
+    std::shared_ptr<RowVectorPool> m_rowVectors = std::make_shared<RowVectorPool>();
 };
 
 // The search worker: runs one search and releases itself at its end.

@@ -23,11 +23,12 @@ void FoundRowBatch::handOver() {
     m_lastHandOverMs = m_clock();
     if (m_rows.empty())
         return;
-    std::vector<FoundFile> batch;
-    batch.swap(m_rows);
-    // The next batch starts with room for a small one, not from nothing.
-    m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
-    m_sink.found(std::move(batch));
+    m_sink.found(std::move(m_rows));
+    // The sink has taken the rows; the room they had stays for the next batch (unless the sink
+    // kept the vector itself), so that a long search does not allocate every batch afresh.
+    m_rows.clear();
+    if (m_rows.capacity() == 0)
+        m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
 }
 
 void FoundRowBatch::handOverIfDue(qint64 now) {
