@@ -47,7 +47,7 @@ void WindowSink::found(std::vector<FoundFile>&& batch) {
     RowVectorPool::Rows rows = m_rowVectors->take();
     rows.reserve(batch.size());
     for (FoundFile& file : batch)
-        rows.push_back(RowFromFoundFile(std::move(file)));
+        rows.push_back(RowFromFoundFile(std::move(file), m_readBack));
     QMetaObject::invokeMethod(
         m_window->receiver(),
         [window = m_window, rows = std::move(rows), pool = m_rowVectors]() mutable {

@@ -54,6 +54,7 @@ public:
 private:
     SearchRunWindow* m_window; // posted to only: the window waits for the worker before it goes
     std::shared_ptr<RowVectorPool> m_rowVectors = std::make_shared<RowVectorPool>();
+    ReadBackMemo m_readBack; // the worker's own
 };
 
 // The search worker: runs one search and releases itself at its end.

@@ -19,6 +19,21 @@ double ReadBackValue(double value) {
     return back;
 }
 
+double ReadBackMemo::operator()(double value) {
+    // Compared bit for bit: 0 and -0, and NaNs, are never mistaken for one another.
+    for (int i = 0; i < 2; ++i) {
+        const Held& h = m_held[i];
+        if (h.held && std::memcmp(&value, &h.value, sizeof value) == 0) {
+            m_older = 1 - i;
+            return h.readBack;
+        }
+    }
+    Held& h = m_held[m_older];
+    h = {true, value, ReadBackValue(value)};
+    m_older = 1 - m_older;
+    return h.readBack;
+}
+
 double RawCellNumber(const QString& text, const QLocale& locale) {
     // The raw cells hold plain digits and at most the locale's decimal separator: read them in
     // C form, which is many times quicker than the locale's own parser.

@@ -9,6 +9,23 @@
 // finer value it was made from: sorting compares exactly what the cells say.
 double ReadBackValue(double value);
 
+// ReadBackValue, remembering the last two values it was asked for (a row's date and its log's
+// date): a search's rows come in runs with the same dates, and the read-back costs a number's
+// formatting and parsing.
+class ReadBackMemo {
+public:
+    double operator()(double value);
+
+private:
+    struct Held {
+        bool held = false;
+        double value = 0;
+        double readBack = 0;
+    };
+    Held m_held[2];
+    int m_older = 0; // the one replaced next
+};
+
 // The number a raw cell's text stands for: the locale's form, else the plain C form; 0 when the
 // text is no number at all.
 double RawCellNumber(const QString& text, const QLocale& locale = QLocale());

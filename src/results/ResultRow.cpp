@@ -5,7 +5,7 @@
 
 namespace {
 // File is FoundFile& (texts moved out) or const FoundFile& (texts copied).
-template <typename File> ResultRow MakeRow(File&& f) {
+template <typename File, typename ReadBack> ResultRow MakeRow(File&& f, ReadBack readBack) {
     ResultRow row;
     if (!IsSizeKBText(f.Size, f.SizeRaw))
         row.Size = std::forward<File>(f).Size;
@@ -13,9 +13,9 @@ template <typename File> ResultRow MakeRow(File&& f) {
     row.Path = std::forward<File>(f).Path;
     row.SizeRaw = f.SizeRaw;
     row.DateModified = std::forward<File>(f).DateModified;
-    row.DateModifiedRaw = ReadBackValue(f.DateModifiedRaw);
+    row.DateModifiedRaw = readBack(f.DateModifiedRaw);
     row.LogFileDate = std::forward<File>(f).LogFileDate;
-    row.LogFileDateRaw = ReadBackValue(f.LogFileDateRaw);
+    row.LogFileDateRaw = readBack(f.LogFileDateRaw);
     row.Type = std::forward<File>(f).Type;
     row.Program = std::forward<File>(f).Program;
     row.Dest = std::forward<File>(f).Dest;
@@ -26,9 +26,9 @@ template <typename File> ResultRow MakeRow(File&& f) {
 } // namespace
 
 ResultRow RowFromFoundFile(const FoundFile& f) {
-    return MakeRow(f);
+    return MakeRow(f, ReadBackValue);
 }
 
-ResultRow RowFromFoundFile(FoundFile&& f) {
-    return MakeRow(std::move(f));
+ResultRow RowFromFoundFile(FoundFile&& f, ReadBackMemo& dates) {
+    return MakeRow(std::move(f), [&dates](double value) { return dates(value); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FoundFile.h"
+#include "RawNumbers.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -27,5 +28,6 @@ struct ResultRow {
 
 // The row of a found file; the search may make it on its own thread.
 ResultRow RowFromFoundFile(const FoundFile& file);
-// The same, taking the file's texts over instead of copying them.
-ResultRow RowFromFoundFile(FoundFile&& file);
+// The same, taking the file's texts over instead of copying them; dates reads the raw dates
+// back (one memo per thread that makes rows).
+ResultRow RowFromFoundFile(FoundFile&& file, ReadBackMemo& dates);

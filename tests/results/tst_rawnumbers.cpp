@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 class TestRawNumbers : public QObject {
@@ -13,6 +14,7 @@ private Q_SLOTS:
     void readBackIsTheTextsNumber_data();
     void readBackIsTheTextsNumber();
     void readBackKeepsTheText();
+    void readBackMemoGivesWhatReadBackGives();
     void orderKeysOrderAsNumbers_data();
     void orderKeysOrderAsNumbers();
     void rawCellCount_data();
@@ -57,6 +59,40 @@ void TestRawNumbers::readBackKeepsTheText() {
                                      .arg(QString::fromLatin1(name), text)
                                      .arg(kept, 0, 'g', 17)));
         }
+    }
+}
+
+void TestRawNumbers::readBackMemoGivesWhatReadBackGives() {
+    // Dates and log dates interleaved, repeated, alternating and turning to values the memo
+    // must tell apart from one another bit for bit (0 and -0, NaN).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {43831.1234567890123,
+                             0.0,
+                             43831.1234567890123,
+                             0.0,
+                             -0.0,
+                             0.0,
+                             45000.5,
+                             43831.1234567890123,
+                             45000.5,
+                             nan,
+                             nan,
+                             1e-300,
+                             43831.1234567890123,
+                             43831.1234567890125,
+                             -0.0,
+                             43831.1234567890123};
+    ReadBackMemo memo;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const double expected = ReadBackValue(values[i]);
+        const double got = memo(values[i]);
+        QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0 ||
+                     (std::isnan(got) && std::isnan(expected)),
+                 qPrintable(QStringLiteral("value %1 (#%2): %3, not %4")
+                                .arg(values[i], 0, 'g', 17)
+                                .arg(i)
+                                .arg(got, 0, 'g', 17)
+                                .arg(expected, 0, 'g', 17)));
     }
 }
 
