@@ -151,7 +151,11 @@ quint32 FileNameListModel::internShared(std::size_t k, const QString& text) {
     std::array<quint32, kRecentPerSlot>& recent = m_recentShared[k];
     for (std::size_t r = 0; r < kRecentPerSlot && recent[r] != kNoText; ++r) {
         const quint32 id = recent[r];
-        if (m_shared.text(id) == text) {
+        const QString& held = m_shared.text(id);
+        // Rows of one folder share its path's very text: no need to compare the characters.
+        const bool same = held.constData() == text.constData() ? held.size() == text.size()
+                                                               : held == text;
+        if (same) {
             std::rotate(recent.begin(), recent.begin() + r, recent.begin() + r + 1);
             return id;
         }
