@@ -1,5 +1,6 @@
 #include "FoundRowBatch.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -23,10 +24,14 @@ void FoundRowBatch::handOver() {
     m_lastHandOverMs = m_clock();
     if (m_rows.empty())
         return;
-    m_sink.found(std::move(m_rows));
-    // The sink has taken the rows; the room they had stays for the next batch (unless the sink
-    // kept the vector itself), so that a long search does not allocate every batch afresh.
-    m_rows.clear();
+    {
+        // The rows are gone once handed over, also when the sink fails while taking them: a
+        // batch is never handed over twice. The room they had stays for the next batch (unless
+        // the sink kept the vector itself), so that a long search does not allocate every batch
+        // afresh.
+        const auto handedOver = qScopeGuard([this] { m_rows.clear(); });
+        m_sink.found(std::move(m_rows));
+    }
     if (m_rows.capacity() == 0)
         m_rows.reserve(std::min<std::size_t>(m_limits.maxRows, kFirstRoom));
 }

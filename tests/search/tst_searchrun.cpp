@@ -17,6 +17,7 @@ private Q_SLOTS:
     void contentCountsAndFinalLine();
     void batches_data();
     void batches();
+    void failedBatchIsNotHandedOverAgain();
     void progressNeverRunsAheadOfRows();
     void heldRowsGoWithoutWaitingForTheNextRow();
     void finishedOnceWithCounts();
@@ -189,6 +190,32 @@ void TestSearchRun::batches() {
         QCOMPARE(sink.batchSizes, sizes);
     else // progress lines hand the rows over too; no batch is ever empty
         QVERIFY2(!sink.batchSizes.contains(0), "an empty batch");
+    QCOMPARE(sink.calls.last(), QStringLiteral("finished"));
+}
+
+// A sink that fails while taking a batch (out of memory, say) does not get that batch a second
+// time when the run hands over what it holds after the failure.
+void TestSearchRun::failedBatchIsNotHandedOverAgain() {
+    FixtureTree tree;
+    for (int i = 0; i < 7; ++i)
+        tree.write(QStringLiteral("f%1.ged").arg(i), Ged55());
+    RecordingSink sink;
+    bool failed = false;
+    sink.onRow = [&](const FoundFile&) {
+        if (sink.rows.size() == 2 && !failed) {
+            failed = true;
+            throw std::runtime_error("no room for the rows");
+        }
+    };
+    SearchRun run(CriteriaFor(tree.root()), sink, [] { return qint64(0); });
+    run.setBatchLimits({.maxRows = 3, .intervalMs = 100});
+    run.execute();
+    QVERIFY2(failed, "the sink never failed");
+    QStringList names;
+    for (const FoundFile& row : sink.rows)
+        names << row.Name;
+    names.removeDuplicates();
+    QCOMPARE(names.size(), sink.rows.size()); // no row twice
     QCOMPARE(sink.calls.last(), QStringLiteral("finished"));
 }
 
