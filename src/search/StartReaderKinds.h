@@ -135,8 +135,8 @@ private:
     // Reads were slow several times (a cold cache): every worker reads ahead, in long runs,
     // until reads have been quick for a while. Set under m_mutex.
     std::atomic<bool> m_helpWanted{false};
-    std::atomic<std::uint64_t> m_lastSlowRun{
-        0};                         // m_runsRead at the last slow run; set under m_mutex
+    // m_runsRead at the last slow run; set under m_mutex.
+    std::atomic<std::uint64_t> m_lastSlowRun{0};
     std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
     std::vector<FileStart> m_slots; // run r's files go into block r % runsAhead of runSize slots
     // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.
