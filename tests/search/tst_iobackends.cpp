@@ -338,6 +338,30 @@ void TestIoBackEnds::slowRunsReadAsQuickOnes() {
 
 #ifndef Q_OS_WIN
 namespace {
+// What a paced reader gives for every file: gone, so that nothing is examined further.
+void MarkGone(FileStart* out, std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j].read.openError = ENOENT;
+        out[j].read.got = 0;
+    }
+}
+
+// Passes of one folder's worth of files through reader, each taken to its end, as the walk
+// takes them. The files all name the fixture's one file: the paced readers never open it.
+void TakePasses(PipelinedStartReader& reader, int passes, std::size_t files) {
+    FixtureTree tree;
+    tree.write("a.ged", Header("PAF"));
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    for (int pass = 0; pass < passes; ++pass) {
+        reader.begin(listing, entries, std::vector<StartFile>(files, StartFile{0, false, 0}),
+                     nullptr);
+        for (std::size_t k = 0; k < files; ++k)
+            QCOMPARE(reader.take(k).read.openError, ENOENT);
+        reader.end();
+    }
+}
+
 // A run reader that takes its time over every run, either asleep (as a read from the device) or
 // busy on its processor (as a thread that lost its processor to another); it notes whether it
 // was ever asked to read as for slow reads.
@@ -356,10 +380,7 @@ public:
             while (std::chrono::steady_clock::now() < until) {
             }
         }
-        for (std::size_t j = 0; j < count; ++j) {
-            out[j].read.openError = ENOENT;
-            out[j].read.got = 0;
-        }
+        MarkGone(out, count);
     }
 
 private:
@@ -382,10 +403,7 @@ public:
         m_lastAskedSlow.store(slowReads);
         if (m_slowRunsLeft.fetch_sub(1) > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        for (std::size_t j = 0; j < count; ++j) {
-            out[j].read.openError = ENOENT;
-            out[j].read.got = 0;
-        }
+        MarkGone(out, count);
     }
 
 private:
@@ -412,10 +430,6 @@ void TestIoBackEnds::onlySleepingReadsCountAsSlow() {
 #else
     QFETCH(bool, asleep);
     QFETCH(bool, slowExpected);
-    FixtureTree tree;
-    tree.write("a.ged", Header("PAF"));
-    DirectoryListing listing(tree.root());
-    FolderEntries entries(listing);
     std::atomic<bool> askedSlow{false};
     // The workers take 3 ms a run; the walk reads its own runs at once when busy, so that it
     // keeps waiting well over a millisecond for the workers' runs.
@@ -427,14 +441,7 @@ void TestIoBackEnds::onlySleepingReadsCountAsSlow() {
         asleep ? workerRun : std::chrono::microseconds(0), asleep, askedSlow);
     PipelinedStartReader reader(std::move(workers), std::move(walkReader), 1, 4, 4, 8, 8,
                                 IoBackEnd::Threads);
-    constexpr std::size_t kFiles = 4 * 100;
-    for (int pass = 0; pass < 3; ++pass) {
-        reader.begin(listing, entries, std::vector<StartFile>(kFiles, StartFile{0, false, 0}),
-                     nullptr);
-        for (std::size_t k = 0; k < kFiles; ++k)
-            QCOMPARE(reader.take(k).read.openError, ENOENT);
-        reader.end();
-    }
+    TakePasses(reader, 3, 400);
     QCOMPARE(askedSlow.load(), slowExpected);
 #endif
 }
@@ -445,10 +452,6 @@ void TestIoBackEnds::quickReadsAgainSendTheHelpersBack() {
 #ifdef Q_OS_WIN
     QSKIP("the run readers are for POSIX systems");
 #else
-    FixtureTree tree;
-    tree.write("a.ged", Header("PAF"));
-    DirectoryListing listing(tree.root());
-    FolderEntries entries(listing);
     std::atomic<int> slowRunsLeft{30};
     std::atomic<bool> askedSlow{false}, lastAskedSlow{false};
     std::vector<std::unique_ptr<StartRunReader>> workers;
@@ -459,14 +462,7 @@ void TestIoBackEnds::quickReadsAgainSendTheHelpersBack() {
         std::move(workers),
         std::make_unique<TurningQuickRunReader>(slowRunsLeft, askedSlow, lastAskedSlow), 1, 4, 4, 8,
         8, IoBackEnd::Threads);
-    constexpr std::size_t kFiles = 1000;
-    for (int pass = 0; pass < 4; ++pass) {
-        reader.begin(listing, entries, std::vector<StartFile>(kFiles, StartFile{0, false, 0}),
-                     nullptr);
-        for (std::size_t k = 0; k < kFiles; ++k)
-            QCOMPARE(reader.take(k).read.openError, ENOENT);
-        reader.end();
-    }
+    TakePasses(reader, 4, 1000);
     QVERIFY2(askedSlow.load(), "slow reads never called the workers in");
     QVERIFY2(!lastAskedSlow.load(), "quick reads did not send the workers back");
 #endif
