@@ -1,6 +1,7 @@
 #include "StartReaderKinds.h"
 
 #ifndef Q_OS_WIN
+#include <QThread>
 #include <fcntl.h>
 #include <sys/resource.h>
 
@@ -63,7 +64,7 @@ PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunR
       m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
       m_slots(std::max(runSize, slowRunSize) * runsAhead),
       m_complete(new std::atomic<std::uint64_t>[runsAhead]),
-      m_spinWorthIt(std::thread::hardware_concurrency() >= 2) {
+      m_spinWorthIt(QThread::idealThreadCount() >= 2) { // the processors this process may use
     for (std::size_t r = 0; r < runsAhead; ++r)
         m_complete[r].store(0, std::memory_order_relaxed);
     for (auto& reader : m_readers)
