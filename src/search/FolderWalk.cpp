@@ -267,7 +267,7 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         pass.push_back({std::uint32_t(i), open});
         exts.push_back(ext);
         if (open)
-            opened.push_back({std::uint32_t(i), ext == Extension::Other, std::uint8_t(ext)});
+            opened.push_back({std::uint32_t(i), ext == Extension::Other, ext});
     }
     if (pass.empty())
         return;

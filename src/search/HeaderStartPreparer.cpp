@@ -7,7 +7,7 @@
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
                                   const StartFile& file, FileStart& out) const {
     const StartRead& start = out.read;
-    const auto extension = NameExtension(file.extension);
+    const NameExtension extension = file.extension;
     if (start.openError != 0 || start.statusSkipped || !start.regular ||
         extension == NameExtension::Gdz)
         return;

@@ -4,6 +4,7 @@
 #include "DirectoryListing.h"
 #include "FolderEntries.h"
 #include "HeaderInfo.h"
+#include "NameExtension.h"
 #include "StartRead.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ struct StartFile {
     // extension). For those, the window is read first and the status query saved.
     bool statusIfHeader;
     // For the preparer only: which kind of extension the walk found in the name.
-    std::uint8_t extension = 0;
+    NameExtension extension = NameExtension::Other;
 };
 
 // A file's start as read, and what the preparer (if any) already made of it on the reader's

@@ -354,7 +354,8 @@ void TakePasses(PipelinedStartReader& reader, int passes, std::size_t files) {
     DirectoryListing listing(tree.root());
     FolderEntries entries(listing);
     for (int pass = 0; pass < passes; ++pass) {
-        reader.begin(listing, entries, std::vector<StartFile>(files, StartFile{0, false, 0}),
+        reader.begin(listing, entries,
+                     std::vector<StartFile>(files, StartFile{0, false, NameExtension::Other}),
                      nullptr);
         for (std::size_t k = 0; k < files; ++k)
             QCOMPARE(reader.take(k).read.openError, ENOENT);
