@@ -368,11 +368,11 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             row.DateModified = m_dateTimeText.text(row.DateModifiedRaw);
             row.LogFileDateRaw = 0;
             row.LogFileDate.clear();
-            row.Type = info.Type;
-            row.BOM = info.BOM;
-            row.Program = info.Program;
-            row.Dest = info.Dest;
-            row.Char = info.Char;
+            row.Type = std::move(info.Type);
+            row.BOM = std::move(info.BOM);
+            row.Program = std::move(info.Program);
+            row.Dest = std::move(info.Dest);
+            row.Char = std::move(info.Char);
             if (prepared.logTaken) {
                 if (prepared.logFailure)
                     std::rethrow_exception(prepared.logFailure);
