@@ -86,8 +86,8 @@ private:
         qint64 sizeRaw = 0;
         double dateModifiedRaw = 0;
         double logFileDateRaw = 0;
-        std::array<quint32, kSharedSlots>
-            shared{};     // Type, Program, Dest, Char, BOM, Path in m_shared
+        // Type, Program, Dest, Char, BOM, Path in m_shared.
+        std::array<quint32, kSharedSlots> shared{};
         quint32 kept = 0; // 1 + index into m_kept when a made cell holds a set text
     };
     using KeptTexts = std::array<std::optional<QString>, MadeCount>;
