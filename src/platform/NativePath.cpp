@@ -3,26 +3,32 @@
 #include "TextDecoding.h"
 
 QString DecodeNativePath(QByteArrayView bytes) {
-    QString text;
-    text.reserve(bytes.size());
+    // Never more code units than bytes: a four-byte sequence makes two.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    qsizetype i = 0;
-    while (i < bytes.size()) {
+    const qsizetype n = bytes.size();
+    qsizetype i = 0, o = 0;
+    while (i < n) {
+        if (in[i] < 0x80) { // nearly every name is ASCII
+            out[o++] = in[i++];
+            continue;
+        }
         char32_t cp = 0;
         const int length = Utf8SequenceAt(bytes, i, cp);
         if (length == 0) {
-            text += QChar(char16_t(0xDC00 + in[i]));
+            out[o++] = char16_t(0xDC00 + in[i]); // a byte that is not UTF-8, kept as itself
             ++i;
+        } else if (cp >= 0x10000) {
+            out[o++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            out[o++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            i += length;
         } else {
-            if (cp >= 0x10000) {
-                text += QChar(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-                text += QChar(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else {
-                text += QChar(char16_t(cp));
-            }
+            out[o++] = char16_t(cp);
             i += length;
         }
     }
+    text.truncate(o);
     return text;
 }
 

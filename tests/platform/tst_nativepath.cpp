@@ -10,6 +10,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void invalidBytesBecomeLoneSurrogates();
+    void validUtf8DecodesAsQtDoes_data();
+    void validUtf8DecodesAsQtDoes();
 };
 
 void TestNativePath::roundTrip_data() {
@@ -31,6 +33,21 @@ void TestNativePath::invalidBytesBecomeLoneSurrogates() {
     const QString text = DecodeNativePath(QByteArrayView("a\xFC"));
     QCOMPARE(text.size(), 2);
     QCOMPARE(text.at(1).unicode(), char16_t(0xDCFC));
+}
+
+void TestNativePath::validUtf8DecodesAsQtDoes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("ascii") << QByteArray("smith.ged");
+    QTest::newRow("two-byte") << QByteArray("M\xC3\xBCller.ged");
+    QTest::newRow("three-byte last") << QByteArray("a\xE2\x82\xAC");
+    QTest::newRow("astral between ascii") << QByteArray("x\xF0\x9F\x98\x80y");
+    QTest::newRow("only astral") << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x81");
+}
+
+void TestNativePath::validUtf8DecodesAsQtDoes() {
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(DecodeNativePath(bytes), QString::fromUtf8(bytes));
 }
 
 QTEST_GUILESS_MAIN(TestNativePath)
