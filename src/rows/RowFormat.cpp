@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <bit>
 #include <charconv>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 const QStringList kFieldNames = {QStringLiteral("Name"),         QStringLiteral("Path"),
@@ -64,6 +68,34 @@ void AppendUtf8(QByteArray& out, QStringView text) {
         }
         to[i] = char(from[i]);
     }
+}
+
+// Copies text's units to `to` as bytes; whether every one was printable ASCII other than the
+// backslash, that is a TSV field's own bytes. Eight units at a time where the processor can
+// (every x86-64 can), without a branch per unit elsewhere.
+bool CopyIfPlainAscii(char* to, QStringView text) {
+    const char16_t* from = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool escapeOrEncode = false;
+#ifdef __SSE2__
+    __m128i outside = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        // Signed compares: a unit from 0x8000 up reads as negative, that is below the space.
+        outside = _mm_or_si128(outside, _mm_cmplt_epi16(units, _mm_set1_epi16(0x20)));
+        outside = _mm_or_si128(outside, _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7E)));
+        outside = _mm_or_si128(outside, _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+    }
+    escapeOrEncode = _mm_movemask_epi8(outside) != 0;
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = from[i];
+        escapeOrEncode |= (char16_t(u - 0x20) >= 0x5F) | (u == u'\\');
+        to[i] = char(u);
+    }
+    return !escapeOrEncode;
 }
 
 // A TSV field: escaped only when it holds something to escape. Printable ASCII, nearly every
@@ -203,37 +235,78 @@ void RowWriter::append(QByteArray& out, const FoundFile& row) {
         out += FormatRow(row, m_format, m_terminal);
 }
 
-// The same bytes as TsvRow, without a text per field and a text per line.
+const QByteArray& RowWriter::rawDateText(NumberText& last, double value) {
+    if (last.text.isNull() || std::bit_cast<quint64>(last.value) != std::bit_cast<quint64>(value)) {
+        last.value = value;
+        last.text = QString::number(value, 'g', 15).toLatin1();
+    }
+    return last.text;
+}
+
+// The same bytes as TsvRow, without a text per field and a text per line. Nearly every row is
+// printable ASCII throughout: it is copied in one pass into room made once, and only a row with
+// something to escape or to encode is written again field by field.
 void RowWriter::appendTsv(QByteArray& out, const FoundFile& row) {
-    const auto rawDate = [&out](NumberText& last, double value) {
-        if (last.text.isNull() ||
-            std::bit_cast<quint64>(last.value) != std::bit_cast<quint64>(value)) {
-            last.value = value;
-            last.text = QString::number(value, 'g', 15).toLatin1();
-        }
-        out += last.text;
+    const QByteArray& modifiedRaw = rawDateText(m_dateModifiedRaw, row.DateModifiedRaw);
+    const QByteArray& logRaw = rawDateText(m_logFileDateRaw, row.LogFileDateRaw);
+    char digits[24];
+    // Room for any 64-bit number: the same digits as QString::number.
+    const std::to_chars_result size = std::to_chars(digits, digits + sizeof digits, row.SizeRaw);
+    const qsizetype sizeDigits = size.ptr - digits;
+
+    const QString* const lastTexts[] = {&row.Type, &row.Program, &row.Dest, &row.Char, &row.BOM};
+    qsizetype length = row.Name.size() + row.Path.size() + row.Size.size() + sizeDigits +
+                       row.DateModified.size() + modifiedRaw.size() + row.LogFileDate.size() +
+                       logRaw.size() + 12 + 1; // the tabs and the line end
+    for (const QString* text : lastTexts)
+        length += text->size();
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
+    bool plain = true;
+    const auto text = [&](const QString& t) {
+        plain &= CopyIfPlainAscii(to, t);
+        to += t.size();
+        *to++ = '\t';
     };
+    const auto bytes = [&](const char* from, qsizetype n) {
+        std::memcpy(to, from, size_t(n));
+        to += n;
+        *to++ = '\t';
+    };
+    text(row.Name);
+    text(row.Path);
+    text(row.Size);
+    bytes(digits, sizeDigits);
+    text(row.DateModified);
+    bytes(modifiedRaw.constData(), modifiedRaw.size());
+    text(row.LogFileDate);
+    bytes(logRaw.constData(), logRaw.size());
+    for (const QString* t : lastTexts)
+        text(*t);
+    to[-1] = '\n'; // in place of the tab after the last field
+    if (plain)
+        return;
+
+    out.truncate(start);
     AppendTsvField(out, row.Name, m_terminal);
     out += '\t';
     AppendTsvField(out, row.Path, m_terminal);
     out += '\t';
     AppendTsvField(out, row.Size, m_terminal);
     out += '\t';
-    char digits[24];
-    // Room for any 64-bit number: the same digits as QString::number.
-    const std::to_chars_result size = std::to_chars(digits, digits + sizeof digits, row.SizeRaw);
-    out.append(digits, size.ptr - digits);
+    out.append(digits, sizeDigits);
     out += '\t';
     AppendTsvField(out, row.DateModified, m_terminal);
     out += '\t';
-    rawDate(m_dateModifiedRaw, row.DateModifiedRaw);
+    out += modifiedRaw;
     out += '\t';
     AppendTsvField(out, row.LogFileDate, m_terminal);
     out += '\t';
-    rawDate(m_logFileDateRaw, row.LogFileDateRaw);
-    for (const QString* text : {&row.Type, &row.Program, &row.Dest, &row.Char, &row.BOM}) {
+    out += logRaw;
+    for (const QString* t : lastTexts) {
         out += '\t';
-        AppendTsvField(out, *text, m_terminal);
+        AppendTsvField(out, *t, m_terminal);
     }
     out += '\n';
 }

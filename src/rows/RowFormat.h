@@ -33,6 +33,8 @@ private:
         QByteArray text;
     };
     void appendTsv(QByteArray& out, const FoundFile& row);
+    // value's text as QString::number(value, 'g', 15) makes it, remade only when value changed.
+    static const QByteArray& rawDateText(NumberText& last, double value);
 
     RowFormat m_format;
     bool m_terminal;

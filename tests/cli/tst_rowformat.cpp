@@ -56,6 +56,8 @@ private Q_SLOTS:
     void tsvRowKeepsColumns();
     void rowWriterMatchesFormatRow_data();
     void rowWriterMatchesFormatRow();
+    void rowWriterFindsEveryUnitToEscape_data();
+    void rowWriterFindsEveryUnitToEscape();
     void terminalEscape_data();
     void terminalEscape();
     void csvField_data();
@@ -185,6 +187,47 @@ void TestRowFormat::rowWriterMatchesFormatRow() {
         expected += alone;
     }
     QCOMPARE(written, expected);
+}
+
+// Each unit that a TSV field must not carry as it is, at every place of a field long enough to
+// be looked at in blocks, and in the last field of a row: written as FormatRow writes it.
+void TestRowFormat::rowWriterFindsEveryUnitToEscape_data() {
+    QTest::addColumn<char16_t>("unit");
+    QTest::addColumn<bool>("terminal");
+    const std::pair<const char*, char16_t> units[] = {
+        {"tab", u'\t'},         {"unit separator", 0x1F},
+        {"backslash", u'\\'},   {"DEL", 0x7F},
+        {"C1", 0x9B},           {"e acute", 0xE9},
+        {"stray byte", 0xDCFF}, {"high surrogate", 0xD83D},
+        {"BOM", 0xFEFF},        {"last printable", u'~'},
+        {"space", u' '}};
+    for (const auto& [label, unit] : units)
+        for (bool terminal : {false, true})
+            QTest::addRow("%s%s", label, terminal ? ", terminal" : "") << unit << terminal;
+}
+
+void TestRowFormat::rowWriterFindsEveryUnitToEscape() {
+    QFETCH(char16_t, unit);
+    QFETCH(bool, terminal);
+    const QString plain = QStringLiteral("abcdefghijklmnopqrs"); // two blocks of eight and three
+    for (qsizetype at = 0; at < plain.size(); ++at) {
+        QString field = plain;
+        field[at] = QChar(unit);
+        for (int column : {0, 1}) {
+            FoundFile row = Row(QStringLiteral("plain.ged"));
+            (column == 0 ? row.Path : row.BOM) = field;
+            RowWriter writer(RowFormat::Tsv, terminal);
+            QByteArray written = "before";
+            writer.append(written, row);
+            const QByteArray alone = FormatRow(row, RowFormat::Tsv, terminal);
+            QVERIFY2(written == "before" + alone,
+                     qPrintable(QStringLiteral("unit at %1 in the %2: written \"%3\", alone \"%4\"")
+                                    .arg(at)
+                                    .arg(column == 0 ? "path" : "last field",
+                                         QString::fromUtf8(written.toPercentEncoding()),
+                                         QString::fromUtf8(alone.toPercentEncoding()))));
+        }
+    }
 }
 
 void TestRowFormat::terminalEscape_data() {
