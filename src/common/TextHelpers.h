@@ -12,6 +12,9 @@ QString CountPhrase(qint64 n, const QString& noun);
 
 // Upper case one code unit to one code unit, so lengths and positions never change.
 inline QChar UpperCodeUnit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) // what toUpper gives for ASCII, without its call
+        return QChar(u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u);
     return c.toUpper();
 }
 QString UpperCodeUnits(QStringView text);

@@ -14,10 +14,17 @@ namespace {
 
 const QString kDashes = QStringLiteral("---");
 
+// A tag is a few units long: compared here rather than through a call per name.
 bool IsOneOf(QStringView tag, std::initializer_list<QLatin1StringView> names) {
-    for (QLatin1StringView name : names)
-        if (tag == name)
+    for (QLatin1StringView name : names) {
+        if (tag.size() != name.size())
+            continue;
+        qsizetype i = 0;
+        while (i < tag.size() && tag[i].unicode() == name[i].unicode())
+            ++i;
+        if (i == tag.size())
             return true;
+    }
     return false;
 }
 

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void countPhrase_data();
     void countPhrase();
     void upperCaseKeepsLength();
+    void upperCodeUnitIsQtsOwnForEveryUnit();
     void extension_data();
     void extension();
     void dateTimeValueRoundTrip_data();
@@ -76,6 +77,18 @@ void TestCommonHelpers::upperCaseKeepsLength() {
     const QString upper = UpperCodeUnits(text);
     QCOMPARE(upper.size(), text.size());
     QCOMPARE(upper, QStringLiteral("STRA\u00dfE SMITH"));
+}
+
+// Its quick way for ASCII included, one unit is upper-cased as QChar::toUpper does it.
+void TestCommonHelpers::upperCodeUnitIsQtsOwnForEveryUnit() {
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const QChar c{char16_t(u)};
+        if (UpperCodeUnit(c) != c.toUpper())
+            QFAIL(qPrintable(QStringLiteral("U+%1: %2, Qt gives %3")
+                                 .arg(quint32(u), 4, 16, QLatin1Char('0'))
+                                 .arg(UpperCodeUnit(c).unicode())
+                                 .arg(c.toUpper().unicode())));
+    }
 }
 
 void TestCommonHelpers::extension_data() {
