@@ -2,6 +2,10 @@
 
 #include "Utf8ChunkDecoder.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // 0x80..0x9F of Windows-1252; the unassigned 81, 8D, 8F, 90, 9D pass through as C1 controls.
 constexpr char16_t kHighControls[32] = {
@@ -15,17 +19,33 @@ QString DecodeWindows1252(QByteArrayView bytes) {
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    // Widen every byte and note whether any lies in 80..9F; both loops vectorise.
+    // Widen every byte and note whether any lies in 80..9F, sixteen at a time where the
+    // processor can (every x86-64 can); only then are those few looked up.
+    qsizetype i = 0;
     bool anyHigh = false;
-    for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i high = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+        // 80..9F turned into 00..1F, the only bytes then both above -1 and below 20 as signed.
+        const __m128i shifted = _mm_xor_si128(b, _mm_set1_epi8(char(0x80)));
+        high = _mm_or_si128(high, _mm_and_si128(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(-1)),
+                                                _mm_cmplt_epi8(shifted, _mm_set1_epi8(0x20))));
+    }
+    anyHigh = _mm_movemask_epi8(high) != 0;
+#endif
+    for (; i < n; ++i) {
         out[i] = in[i];
         anyHigh |= (unsigned char)(in[i] - 0x80) < 0x20;
     }
     if (anyHigh) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const unsigned char b = in[i];
+        for (qsizetype k = 0; k < n; ++k) {
+            const unsigned char b = in[k];
             if (b >= 0x80 && b < 0xA0)
-                out[i] = kHighControls[b - 0x80];
+                out[k] = kHighControls[b - 0x80];
         }
     }
     return text;

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void utf8Lenient();
     void utf8LenientRoundTripsWellFormed();
     void windows1252();
+    void windows1252EveryByteAnywhere();
     void utf16OddByteDropped();
     void byMark_data();
     void byMark();
@@ -104,6 +105,27 @@ void TestTextDecoding::utf8LenientRoundTripsWellFormed() {
 void TestTextDecoding::windows1252() {
     QCOMPARE(DecodeWindows1252("\x80\x81\x9F\xA0\xFF"),
              QStringLiteral("\u20ac\u0081\u0178\u00a0\u00ff"));
+}
+
+// Every byte at every place of a text longer than the blocks it is widened in, among plain
+// ASCII: as it decodes alone.
+void TestTextDecoding::windows1252EveryByteAnywhere() {
+    const QByteArray plain(37, 'a');
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString alone = DecodeWindows1252(QByteArray(1, char(byte)));
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QByteArray bytes = plain;
+            bytes[at] = char(byte);
+            QString expected = QString::fromLatin1(plain);
+            expected[at] = alone.at(0);
+            const QString decoded = DecodeWindows1252(bytes);
+            if (decoded != expected)
+                QFAIL(qPrintable(QStringLiteral("byte %1 at %2: U+%3 at that place")
+                                     .arg(byte, 2, 16, QLatin1Char('0'))
+                                     .arg(at)
+                                     .arg(decoded.at(at).unicode(), 4, 16, QLatin1Char('0'))));
+        }
+    }
 }
 
 void TestTextDecoding::utf16OddByteDropped() {
