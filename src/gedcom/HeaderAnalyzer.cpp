@@ -193,6 +193,21 @@ HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
     return result;
 }
 
+// After a UTF-8 mark, too, ASCII bytes are ASCII characters and no other byte decodes to one:
+// the header is found among the bytes, and the text is decoded only as far as the walk can read
+// from it (what stands in front of an embedded header included: the analysis drops that itself).
+QString DecodeMarkedUtf8Window(QByteArrayView body, bool dotGed) {
+    constexpr qsizetype kLayoutBytes = 14; // what the "0HH" and UTF-16 layouts are told by
+    qsizetype from = 0;
+    if (dotGed && !body.startsWith(QByteArrayView("0HH"))) {
+        from = body.indexOf(QByteArrayView("0 HEAD"));
+        if (from < 0) // no header: only the layouts are looked at
+            return DecodeUtf8Lenient(body.first(qMin(body.size(), kLayoutBytes)));
+    }
+    const qsizetype end = from + HeaderBytesEnd(body.sliced(from));
+    return DecodeUtf8Lenient(body.first(qMax(end, qMin(body.size(), kLayoutBytes))));
+}
+
 } // namespace
 
 HeaderInfo AnalyzeGedcomHeaderWindow(QByteArrayView window, const QString& extension) {
@@ -203,6 +218,8 @@ HeaderInfo AnalyzeGedcomHeaderWindow(QByteArrayView window, const QString& exten
     HeaderText decoded;
     if (mark == ByteOrderMark::None)
         decoded = DecodeMarklessWindow(window, dotGed);
+    else if (mark == ByteOrderMark::Utf8)
+        decoded.text = DecodeMarkedUtf8Window(window.sliced(ByteOrderMarkLength(mark)), dotGed);
     else
         decoded.text = DecodeAfterMark(window.sliced(ByteOrderMarkLength(mark)), mark);
     QString& text = decoded.text;

@@ -185,11 +185,14 @@ void TestHeaderAnalyzer::walkEndsAtFirstLevelZeroLine() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, charSet);
     QFETCH(QString, dest);
-    for (const QString& extension : {QString(), QStringLiteral(".ged")}) {
-        const HeaderInfo info = AnalyzeGedcomHeaderWindow(bytes, extension);
-        QVERIFY2(info.Char == charSet,
-                 qPrintable(extension + QStringLiteral(" Char: ") + info.Char));
-        QVERIFY2(info.Dest == dest, qPrintable(extension + QStringLiteral(" Dest: ") + info.Dest));
+    for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        for (const QString& extension : {QString(), QStringLiteral(".ged")}) {
+            const HeaderInfo info = AnalyzeGedcomHeaderWindow(mark + bytes, extension);
+            const QString where = extension + (mark.isEmpty() ? " no mark" : " UTF-8 mark");
+            QVERIFY2(info.Char == charSet,
+                     qPrintable(where + QStringLiteral(" Char: ") + info.Char));
+            QVERIFY2(info.Dest == dest, qPrintable(where + QStringLiteral(" Dest: ") + info.Dest));
+        }
     }
 }
 

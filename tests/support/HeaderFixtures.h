@@ -166,6 +166,18 @@ inline QList<HeaderFixture> HeaderFixtures() {
         {"last line never examined", CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5")), ged,
          Info("GEDCOM ??? (Not provided)")},
         {"bom on unrecognised text", utf8Mark + "hello\r\n", ged, Info("Nothing found")},
+        {"utf8 bom, embedded after accented text",
+         utf8Mark + QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln\r\n").toUtf8() + simple55 +
+             "1 CHAR LATE\r\n",
+         ged, Info("Embedded GEDCOM 5.5", "EF BB BF (UTF-8)")},
+        {"utf8 bom, embedded needs .ged", utf8Mark + mail + simple55, QStringLiteral(".txt"),
+         Info("Nothing found")},
+        {"utf8 bom, 0HH", utf8Mark + CrLfLines(Split("0HH / 1 HS XY / 0 TRLR / 1 CHAR LATE")), ged,
+         Info("GEDCOM 1.0", "EF BB BF (UTF-8)", "XY")},
+        // The UTF-16 layout is told from the text after the mark, then the whole window is read as
+        // UTF-16, the mark's three bytes included: out of step, so nothing more is read.
+        {"utf8 bom, then utf-16 without its own mark", utf8Mark + Utf16Bytes(unicode55, true), ged,
+         Info("GEDCOM ??? (Not provided)", "EF BB BF (UTF-8)")},
         {"stray byte in utf-8 after mark",
          utf8Mark + CrLfLines(Split("0 HEAD / 1 GEDC / 2 VERS 5.5 / 1 NOTE \xff / 0 TRLR")), ged,
          Info("GEDCOM 5.5", "EF BB BF (UTF-8)")},
