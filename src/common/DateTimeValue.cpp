@@ -95,32 +95,60 @@ QString DateTimeText(DateTimeValue value) {
     return DateTimeTextFormatter().text(value);
 }
 
-DateTimeValue DateTimeValueFromEpochMs(qint64 ms, TimeGrid grid) {
+namespace {
+// A whole second since 1970 UTC as a local date (days from the epoch) and second of its day;
+// none when the system cannot tell.
+std::optional<std::pair<double, int>> LocalSecond(qint64 seconds) {
+#ifdef Q_OS_WIN
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    const QTime t = local.time();
+    return std::pair(double(kEpoch.daysTo(local.date())),
+                     (t.hour() * 60 + t.minute()) * 60 + t.second());
+#else
+    // localtime_r rather than QDateTime: this runs for every file a search lists.
+    const time_t t = time_t(seconds);
+    struct tm broken {};
+    if (!localtime_r(&t, &broken))
+        return std::nullopt;
+    const QDate date(broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday);
+    return std::pair(double(kEpoch.daysTo(date)),
+                     (broken.tm_hour * 60 + broken.tm_min) * 60 + broken.tm_sec);
+#endif
+}
+
+// seconds and millis (0..999) since 1970 UTC split off ms, which may be negative.
+std::pair<qint64, int> SplitEpochMs(qint64 ms) {
     qint64 seconds = ms / 1000;
     int millis = int(ms % 1000);
     if (millis < 0) {
         millis += 1000;
         --seconds;
     }
-#ifdef Q_OS_WIN
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    const QDate date = local.date();
-    const QTime t = local.time();
-    int hour = t.hour(), minute = t.minute(), second = t.second();
-#else
-    // localtime_r rather than QDateTime: this runs for every file a search lists.
-    const time_t t = time_t(seconds);
-    struct tm broken {};
-    if (!localtime_r(&t, &broken))
-        return 0;
-    const QDate date(broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday);
-    int hour = broken.tm_hour, minute = broken.tm_min, second = broken.tm_sec;
-#endif
+    return {seconds, millis};
+}
+
+DateTimeValue ComposeValue(double days, int secondOfDay, int millis, TimeGrid grid) {
     if (grid == TimeGrid::TwoSeconds) {
-        second &= ~1;
+        secondOfDay &= ~1;
         millis = 0;
     }
-    const double days = double(kEpoch.daysTo(date));
-    const double fraction = (((hour * 60 + minute) * 60 + second) * 1000 + millis) / kMsPerDay;
+    const double fraction = (double(secondOfDay) * 1000 + millis) / kMsPerDay;
     return days >= 0 ? days + fraction : days - fraction;
+}
+} // namespace
+
+DateTimeValue DateTimeValueFromEpochMs(qint64 ms, TimeGrid grid) {
+    const auto [seconds, millis] = SplitEpochMs(ms);
+    const auto local = LocalSecond(seconds);
+    return local ? ComposeValue(local->first, local->second, millis, grid) : 0;
+}
+
+DateTimeValue EpochMsConverter::value(qint64 ms, TimeGrid grid) {
+    const auto [seconds, millis] = SplitEpochMs(ms);
+    if (!m_known || seconds != m_second) {
+        m_local = LocalSecond(seconds);
+        m_second = seconds;
+        m_known = true;
+    }
+    return m_local ? ComposeValue(m_local->first, m_local->second, millis, grid) : 0;
 }

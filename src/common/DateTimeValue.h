@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <optional>
+#include <utility>
 
 // Date-time value: whole days since 1899-12-30 plus the time of day as a fraction, local time.
 // 0 stands for "no date".
@@ -17,6 +19,18 @@ enum class TimeGrid { Milliseconds, TwoSeconds };
 // A file-system time (milliseconds since 1970 UTC) as a local date-time value; TwoSeconds cuts
 // it down to the even second, as the packed file-system date-time form has it.
 DateTimeValue DateTimeValueFromEpochMs(qint64 ms, TimeGrid grid = TimeGrid::Milliseconds);
+
+// The same values for many times: keeps the local date and time of the last whole second it was
+// asked for, which files written together share (the local time zone is fixed for a run).
+class EpochMsConverter {
+public:
+    DateTimeValue value(qint64 ms, TimeGrid grid = TimeGrid::Milliseconds);
+
+private:
+    bool m_known = false;
+    qint64 m_second = 0;
+    std::optional<std::pair<double, int>> m_local; // days, second of the day
+};
 
 // The locale's short date, then (unless the time is exactly midnight) a blank and its long time.
 QString DateTimeText(DateTimeValue value);

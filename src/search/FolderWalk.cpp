@@ -364,7 +364,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             row.Path = folder;
             row.SizeRaw = start.size;
             row.Size = SizeKBText(start.size);
-            row.DateModifiedRaw = DateTimeValueFromEpochMs(start.lastWriteMs, TimeGrid::TwoSeconds);
+            row.DateModifiedRaw = m_modifiedValues.value(start.lastWriteMs, TimeGrid::TwoSeconds);
             row.DateModified = m_dateTimeText.text(row.DateModifiedRaw);
             row.LogFileDateRaw = 0;
             row.LogFileDate.clear();

@@ -56,8 +56,7 @@ private:
     // The name filter and the extension exclusions; ext receives the extension's kind.
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,
-                 const FolderEntries& entries, std::size_t i, Extension ext,
-                 FileStart& prepared);
+                 const FolderEntries& entries, std::size_t i, Extension ext, FileStart& prepared);
     // The companion log's date into row, when the reader did not prepare it.
     void takeLogDate(const DirectoryListing& listing, const FolderEntries& entries, std::size_t i,
                      const QString& name, FoundFile& row);
@@ -81,6 +80,7 @@ private:
     std::string m_upperNameContains; // NameContains upper-cased, when it is ASCII
     QString m_upperNameContainsText;
     DateTimeTextFormatter m_dateTimeText;
+    EpochMsConverter m_modifiedValues;
     // The logs' times, apart: each formatter keeps its column's last text, which the next row
     // mostly shares.
     DateTimeTextFormatter m_logDateText;

@@ -2,7 +2,9 @@
 #include "TextHelpers.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 
 class TestCommonHelpers : public QObject {
     Q_OBJECT
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void extension();
     void dateTimeValueRoundTrip_data();
     void dateTimeValueRoundTrip();
+    void epochMsConverterAgreesWithEveryCall();
     void dateTimeText_data();
     void dateTimeText();
 };
@@ -127,6 +130,56 @@ void TestCommonHelpers::dateTimeValueRoundTrip() {
     QCOMPARE(FromDateTimeValue(value), dateTime);
     const QDateTime withMs(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
     QCOMPARE(FromDateTimeValue(ToDateTimeValue(withMs)), withMs);
+}
+
+// One converter through times that share a second, go back to an earlier one, cross the
+// change to summer time and lie before 1970: each value as the converter-free call gives it.
+void TestCommonHelpers::epochMsConverterAgreesWithEveryCall() {
+    const QByteArray savedZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
+    });
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3"); // a rule, so that no zone files are needed
+    tzset();
+    const qint64 summerStarts = 1711846800000; // 2024-03-31 01:00 UTC
+    const qint64 times[] = {summerStarts - 1001,
+                            summerStarts - 1000,
+                            summerStarts - 1,
+                            summerStarts,
+                            summerStarts + 999,
+                            summerStarts - 999,
+                            summerStarts + 1,
+                            0,
+                            -1,
+                            -1000,
+                            -1001,
+                            -86400001,
+                            1700000000123,
+                            1700000000999,
+                            1700000001000,
+                            1700000000000};
+    EpochMsConverter converter;
+    for (TimeGrid grid : {TimeGrid::Milliseconds, TimeGrid::TwoSeconds}) {
+        for (qint64 ms : times) {
+            const DateTimeValue expected = DateTimeValueFromEpochMs(ms, grid);
+            const DateTimeValue got = converter.value(ms, grid);
+            QVERIFY2(got == expected,
+                     qPrintable(QStringLiteral("%1 ms, %2: %3, alone %4")
+                                    .arg(ms)
+                                    .arg(grid == TimeGrid::TwoSeconds ? "two seconds" : "ms")
+                                    .arg(got, 0, 'g', 17)
+                                    .arg(expected, 0, 'g', 17)));
+        }
+    }
+    // The rule took: the hour before the change is an hour from the one after it.
+    QCOMPARE(qRound((DateTimeValueFromEpochMs(summerStarts) -
+                     DateTimeValueFromEpochMs(summerStarts - 1000)) *
+                    24),
+             1);
 }
 
 void TestCommonHelpers::dateTimeText_data() {
