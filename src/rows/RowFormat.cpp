@@ -102,22 +102,14 @@ bool CopyIfPlainAscii(char* to, QStringView text) {
 // field, is copied in the same pass that checks it.
 void AppendTsvField(QByteArray& out, const QString& text, bool terminal) {
     const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    out.resize(start + n);
-    char* to = out.data() + start;
-    const char16_t* from = QStringView(text).utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = from[i];
-        if (u < 0x20 || u >= 0x7F || u == '\\') {
-            out.truncate(start);
-            if (NeedsNoTsvEscape(text))
-                AppendUtf8(out, text);
-            else
-                AppendUtf8(out, EscapeTsvField(text, terminal));
-            return;
-        }
-        to[i] = char(u);
-    }
+    out.resize(start + text.size());
+    if (CopyIfPlainAscii(out.data() + start, text))
+        return;
+    out.truncate(start);
+    if (NeedsNoTsvEscape(text))
+        AppendUtf8(out, text);
+    else
+        AppendUtf8(out, EscapeTsvField(text, terminal));
 }
 
 QByteArray TsvRow(const FoundFile& row, bool terminal) {
