@@ -5,7 +5,8 @@
 #include "NameExtension.h"
 
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                                  const StartFile& file, FileStart& out) const {
+                                  const StartFile& file, FileStart& out,
+                                  RecentHeaderTexts& recent) const {
     const StartRead& start = out.read;
     const NameExtension extension = file.extension;
     if (start.openError != 0 || start.statusSkipped || !start.regular ||
@@ -19,6 +20,7 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
         else
             out.info =
                 AnalyzeGedcomHeaderWindow(window, dotGed ? QStringLiteral(".GED") : QString());
+        recent.share(out.info);
         out.analyzed = true;
         // No row (another extension), or a row whose type the walk must still find out (an
         // Organize file).

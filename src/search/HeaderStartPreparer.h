@@ -11,7 +11,7 @@ public:
     explicit HeaderStartPreparer(bool logDates) : m_logDates(logDates) {}
 
     void prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                 const StartFile& file, FileStart& out) const override;
+                 const StartFile& file, FileStart& out, RecentHeaderTexts& recent) const override;
 
 private:
     const bool m_logDates;

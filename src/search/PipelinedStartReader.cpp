@@ -105,7 +105,7 @@ bool PipelinedStartReader::claimable() const {
 }
 
 void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int folder,
-                                   bool slowReads) {
+                                   bool slowReads, RecentHeaderTexts& recent) {
     const std::size_t first = runStart(run);
     const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
     const StartFile* files = m_files.data() + first;
@@ -124,7 +124,7 @@ void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int 
         standDown();
     }
     for (std::size_t j = 0; j < count; ++j)
-        PrepareStart(m_preparer, *m_listing, *m_entries, files[j], out[j]);
+        PrepareStart(m_preparer, *m_listing, *m_entries, files[j], out[j], recent);
 }
 
 void PipelinedStartReader::noteSlowRead() {
@@ -186,6 +186,7 @@ void PipelinedStartReader::signalWork() {
 }
 
 void PipelinedStartReader::work(StartRunReader& reader) {
+    RecentHeaderTexts recent; // this thread's own
     std::unique_lock lock(m_mutex);
     for (;;) {
         // A spinning worker is not idle: nobody needs to wake it.
@@ -213,7 +214,7 @@ void PipelinedStartReader::work(StartRunReader& reader) {
         lock.unlock();
         // The pass's files, entries, listing and preparer stay as they are until end(), which
         // waits for this run.
-        readRun(reader, run, folder, slowReads);
+        readRun(reader, run, folder, slowReads, recent);
         m_complete[run % m_runsAhead].store(number, std::memory_order_release);
         lock.lock();
         --m_inFlight;
@@ -279,7 +280,7 @@ FileStart& PipelinedStartReader::take(std::size_t k) {
         const std::optional<std::size_t> own = takeRunForWalk(run);
         if (!own)
             break;
-        readRun(*m_walkReader, *own, m_folder, false);
+        readRun(*m_walkReader, *own, m_folder, false, m_walkRecent);
         m_complete[*own % m_runsAhead].store(m_passBase + *own + 1, std::memory_order_release);
     }
     if (complete.load(std::memory_order_acquire) != number &&

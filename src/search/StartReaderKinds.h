@@ -26,6 +26,7 @@ private:
     const StartPreparer* m_preparer = nullptr;
     std::vector<StartFile> m_files;
     FileStart m_read;
+    RecentHeaderTexts m_recent;
 };
 
 #ifndef Q_OS_WIN
@@ -74,7 +75,8 @@ public:
 private:
     void work(StartRunReader& reader);
     // Reads and prepares run number run of the pass into its slots.
-    void readRun(StartRunReader& reader, std::size_t run, int folder, bool slowReads);
+    void readRun(StartRunReader& reader, std::size_t run, int folder, bool slowReads,
+                 RecentHeaderTexts& recent);
     // A run the walk takes to read itself: run when no worker has it yet, else the next one
     // free to read ahead; none when no run is free.
     std::optional<std::size_t> takeRunForWalk(std::size_t run);
@@ -111,6 +113,7 @@ private:
     const IoBackEnd m_kind;
     std::vector<std::unique_ptr<StartRunReader>> m_readers;
     std::unique_ptr<StartRunReader> m_walkReader;
+    RecentHeaderTexts m_walkRecent; // of the runs the walk reads itself
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;

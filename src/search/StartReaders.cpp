@@ -69,14 +69,15 @@ void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file,
 #endif
 
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
-                  const FolderEntries& entries, const StartFile& file, FileStart& out) {
+                  const FolderEntries& entries, const StartFile& file, FileStart& out,
+                  RecentHeaderTexts& recent) {
     out.analyzed = false;
     out.logTaken = false;
     out.logDate.reset();
     out.logFailure = nullptr;
     out.name = QString();
     if (preparer)
-        preparer->prepare(listing, entries, file, out);
+        preparer->prepare(listing, entries, file, out, recent);
 }
 
 void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
@@ -107,7 +108,7 @@ FileStart& SequentialStartReader::take(std::size_t k) {
 #else
     ReadStartOf(m_listing->nativeHandle(), *m_entries, m_files[k], read);
 #endif
-    PrepareStart(m_preparer, *m_listing, *m_entries, m_files[k], m_read);
+    PrepareStart(m_preparer, *m_listing, *m_entries, m_files[k], m_read, m_recent);
     return m_read;
 }
 

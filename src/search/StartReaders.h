@@ -5,6 +5,7 @@
 #include "FolderEntries.h"
 #include "HeaderInfo.h"
 #include "NameExtension.h"
+#include "RecentHeaderTexts.h"
 #include "StartRead.h"
 
 #include <QString>
@@ -48,17 +49,19 @@ struct FileStart {
 };
 
 // Works out what it can of one read file, on whichever thread read it. Called concurrently for
-// different files of one pass: it must keep no state of its own.
+// different files of one pass: it must keep no state of its own. recent is the calling thread's.
 class StartPreparer {
 public:
     virtual ~StartPreparer() = default;
     virtual void prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                         const StartFile& file, FileStart& out) const = 0;
+                         const StartFile& file, FileStart& out,
+                         RecentHeaderTexts& recent) const = 0;
 };
 
 // Clears what an earlier file of the same slot left, then prepares it (nothing without preparer).
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
-                  const FolderEntries& entries, const StartFile& file, FileStart& out);
+                  const FolderEntries& entries, const StartFile& file, FileStart& out,
+                  RecentHeaderTexts& recent);
 
 #ifndef Q_OS_WIN
 // Opens the file relative to the folder descriptor and reads its start, as ReadStartAt does,

@@ -12,6 +12,7 @@
 #include "ZipFixtures.h"
 
 #include <QDirIterator>
+#include <QSet>
 #include <QTest>
 #include <sys/stat.h>
 #include <thread>
@@ -103,6 +104,8 @@ struct Outcome {
     QString finalLine;
     QStringList order;
     IoBackEnd used = IoBackEnd::Auto;
+    int pafRows = 0;  // rows whose program is "PAF"
+    int pafTexts = 0; // the distinct texts (by their data) those rows hold
 };
 
 QString Relative(QString text, const QString& root) {
@@ -138,6 +141,14 @@ Outcome Run(IoBackEnd backEnd, const SearchCriteria& base, qint64 stopAfter) {
         outcome.skipped << Relative(line, tree.root());
     outcome.finalLine = sink.finalLine;
     outcome.used = run.ioBackEndUsed();
+    QSet<const QChar*> pafTexts;
+    for (const FoundFile& f : sink.rows) {
+        if (f.Program == QLatin1String("PAF")) {
+            ++outcome.pafRows;
+            pafTexts.insert(f.Program.constData());
+        }
+    }
+    outcome.pafTexts = int(pafTexts.size());
     return outcome;
 }
 } // namespace
@@ -147,6 +158,8 @@ class TestIoBackEnds : public QObject {
 private Q_SLOTS:
     void sameRunEveryWay_data();
     void sameRunEveryWay();
+    void rowsShareTheirHeaderTexts_data();
+    void rowsShareTheirHeaderTexts();
     void backEndNames();
     void statusOnlyWhenAHeaderMayBeThere_data();
     void statusOnlyWhenAHeaderMayBeThere();
@@ -218,6 +231,28 @@ void TestIoBackEnds::sameRunEveryWay() {
     QCOMPARE(actual.progress, expected.progress);
     QCOMPARE(actual.skipped, expected.skipped);
     QCOMPARE(actual.finalLine, expected.finalLine);
+}
+
+void TestIoBackEnds::rowsShareTheirHeaderTexts_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring})
+        QTest::addRow("%s", qPrintable(IoBackEndName(backEnd))) << backEnd;
+}
+
+// A header's texts are made once per thread that reads, not once per file: the window keeps
+// each shared text once, and tells them apart by their data alone when the rows share it.
+void TestIoBackEnds::rowsShareTheirHeaderTexts() {
+    QFETCH(IoBackEnd, backEnd);
+    SearchCriteria criteria;
+    criteria.TypeText = QStringLiteral("All Files (*.*)");
+    criteria.IncludeSubfolders = true;
+    const Outcome outcome = Run(backEnd, criteria, 0);
+    QVERIFY2(outcome.pafRows >= 100, qPrintable(QString::number(outcome.pafRows)));
+    // At most one text for each reading thread (eight workers) and one for the walk's own.
+    QVERIFY2(
+        outcome.pafTexts <= 10,
+        qPrintable(
+            QStringLiteral("%1 texts for %2 rows").arg(outcome.pafTexts).arg(outcome.pafRows)));
 }
 
 void TestIoBackEnds::backEndNames() {
