@@ -138,9 +138,7 @@ DateTimeValue ComposeValue(double days, int secondOfDay, int millis, TimeGrid gr
 } // namespace
 
 DateTimeValue DateTimeValueFromEpochMs(qint64 ms, TimeGrid grid) {
-    const auto [seconds, millis] = SplitEpochMs(ms);
-    const auto local = LocalSecond(seconds);
-    return local ? ComposeValue(local->first, local->second, millis, grid) : 0;
+    return EpochMsConverter().value(ms, grid);
 }
 
 DateTimeValue EpochMsConverter::value(qint64 ms, TimeGrid grid) {
