@@ -94,10 +94,6 @@ void FolderWalk::progressReport() {
     m_sink.progress(ProgressLine(m_state));
 }
 
-void FolderWalk::walk(const QString& folder) {
-    walk(folder, nullptr, QString());
-}
-
 void FolderWalk::noteUnreadable(const QString& path, const QString& reason) {
     ++m_state.unreadableCounter;
     m_rows.handOver();
@@ -142,10 +138,35 @@ bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
 }
 } // namespace
 
-void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, const QString& name) {
+void FolderWalk::walk(const QString& folder) {
+    walkFolder(folder, nullptr, nullptr, QString());
+}
+
+FolderWalk::ListedFolder::ListedFolder(StartReader& reader, const QString& folder,
+                                       const DirectoryListing* parent, const QString& name,
+                                       std::size_t masks)
+    : reader(reader), listing(parent ? DirectoryListing(*parent, name) : DirectoryListing(folder)),
+      entries(listing), plans(masks) {}
+
+FolderWalk::ListedFolder::~ListedFolder() {
+    reader.withdraw(entries); // no reader thread may look at the entries once they are gone
+}
+
+std::unique_ptr<FolderWalk::ListedFolder>
+FolderWalk::listFolder(const QString& folder, const DirectoryListing* parent, const QString& name) {
+    auto listed = std::make_unique<ListedFolder>(m_reader, folder, parent, name,
+                                                 std::size_t(m_masks.masks.size()));
+    if (m_hooks.listed)
+        m_hooks.listed(folder);
+    return listed;
+}
+
+void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder> listed,
+                            const DirectoryListing* parent, const QString& name) {
     // The folder is listed once, below the look-in folder relative to the parent's listing,
-    // which stays open meanwhile (one open listing per level). The listing is taken into memory
-    // whole: entries created or removed during the folder's examination are not seen.
+    // which stays open meanwhile (one open listing per level, and the next folder's when it was
+    // listed ahead). The listing is taken into memory whole: entries created or removed during
+    // the folder's examination are not seen.
     bool failureNoted = false;
     auto noteFailure = [&](int error, const QString& reason) {
         if (failureNoted)
@@ -160,43 +181,89 @@ void FolderWalk::walk(const QString& folder, const DirectoryListing* parent, con
     progressReport();
     ++m_state.folderCounter;
 
-    DirectoryListing listing = parent ? DirectoryListing(*parent, name) : DirectoryListing(folder);
+    if (!listed)
+        listed = listFolder(folder, parent, name);
+    const DirectoryListing& listing = listed->listing;
+    const FolderEntries& entries = listed->entries;
     if (!listing.isOpen())
         noteFailure(listing.openError(), listing.openErrorText());
-    FolderEntries entries(listing);
     if (listing.readError() != 0)
         noteFailure(listing.readError(), SystemErrorText(listing.readError()));
-    if (m_hooks.listed)
-        m_hooks.listed(folder);
 
-    for (qsizetype m = 0; m < m_masks.masks.size(); ++m)
-        maskPass(folder, listing, entries, std::size_t(m));
+    Subfolders subfolders{folder, *listed, m_subfolders, 0, std::nullopt, nullptr};
+    struct Innermost {
+        Subfolders*& current;
+        Subfolders* const outer;
+        ~Innermost() { current = outer; }
+    } innermost{m_subfolders, m_subfolders};
+    m_subfolders = &subfolders;
+
+    for (std::size_t m = 0; m < listed->plans.size(); ++m) {
+        std::optional<PassPlan>& planned = listed->plans[m];
+        PassPlan plan = planned ? std::move(*planned) : planPass(listing, entries, m);
+        planned.reset();
+        maskPass(folder, *listed, std::move(plan), m);
+    }
     m_nameEntries = nullptr;
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
         return;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries.kind(i) == EntryKind::Unknown) {
-            ListingEntry entry;
-            entry.name = entries.nameText(i);
-            if (!listing.describe(entry))
-                continue;
-            entries.setKind(i, entry.kind);
+    for (;;) {
+        if (!subfolders.found)
+            subfolders.found = findSubfolder(subfolders);
+        if (!subfolders.found)
+            break;
+        const std::size_t i = *subfolders.found;
+        subfolders.found.reset();
+        std::unique_ptr<ListedFolder> listedAhead = std::move(subfolders.listed);
+        const QString subName = entries.nameText(i);
+        const QString subfolder = folder + subName + PathSeparator();
+        try {
+            walkFolder(subfolder, std::move(listedAhead), &listing, subName);
+        } catch (const std::exception& error) {
+            // What is left of that subfolder is abandoned; the walk goes on.
+            noteUnreadable(subfolder, ExceptionText(error));
         }
-        if (entries.kind(i) == EntryKind::Folder) {
-            const QString subName = entries.nameText(i);
-            const QString subfolder = folder + subName + PathSeparator();
-            try {
-                walk(subfolder, &listing, subName);
-            } catch (const std::exception& error) {
-                // What is left of that subfolder is abandoned; the walk goes on.
-                noteUnreadable(subfolder, ExceptionText(error));
-            }
-            m_nameEntries = nullptr;
-        }
+        m_nameEntries = nullptr;
         if (stopped())
             break;
     }
+}
+
+std::optional<std::size_t> FolderWalk::findSubfolder(Subfolders& subfolders) const {
+    // Folder links are not followed. The entries are only read here: a reader thread may be
+    // reading files of the same folder meanwhile.
+    const FolderEntries& entries = subfolders.parent.entries;
+    while (subfolders.next < entries.size()) {
+        const std::size_t i = subfolders.next++;
+        EntryKind kind = entries.kind(i);
+        if (kind == EntryKind::Unknown) {
+            ListingEntry entry;
+            entry.name = entries.nameText(i);
+            if (!subfolders.parent.listing.describe(entry))
+                continue;
+            kind = entry.kind;
+        }
+        if (kind == EntryKind::Folder)
+            return i;
+    }
+    return std::nullopt;
+}
+
+FolderWalk::ListedFolder* FolderWalk::listNextFolder() {
+    for (Subfolders* level = m_subfolders; level; level = level->outer) {
+        if (!level->found)
+            level->found = findSubfolder(*level);
+        if (!level->found)
+            continue; // that folder's subfolders are done: its parent's next one follows
+        if (!level->listed) {
+            const QString name = level->parent.entries.nameText(*level->found);
+            level->listed =
+                listFolder(level->folder + name + PathSeparator(), &level->parent.listing, name);
+        }
+        return level->listed.get();
+    }
+    return nullptr;
 }
 
 bool FolderWalk::matchesMask(const FolderEntries& entries, std::size_t i, std::size_t m) const {
@@ -242,14 +309,10 @@ void FolderWalk::countExamined() {
         m_state.stopRequested.store(true, std::memory_order_relaxed);
 }
 
-void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing,
-                          const FolderEntries& entries, std::size_t mask) {
-    // First, without touching any file, which entries the pass examines and which of them are
-    // opened; then the reader reads the starts of those (perhaps ahead) while they are examined
-    // one by one in listing order.
-    std::vector<PassEntry> pass;
-    std::vector<Extension> exts;
-    std::vector<StartFile> opened;
+FolderWalk::PassPlan FolderWalk::planPass(const DirectoryListing& listing,
+                                          const FolderEntries& entries, std::size_t mask) const {
+    // Which entries the pass examines and which of them are opened, without touching any file.
+    PassPlan plan;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntryKind kind = entries.kind(i);
         if (kind == EntryKind::Folder || kind == EntryKind::Other ||
@@ -264,22 +327,35 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
         }
         Extension ext = Extension::Other;
         const bool open = passesNameFilters(entries, i, ext);
-        pass.push_back({std::uint32_t(i), open});
-        exts.push_back(ext);
+        plan.pass.push_back({std::uint32_t(i), open});
+        plan.exts.push_back(ext);
         if (open)
-            opened.push_back({std::uint32_t(i), ext == Extension::Other, ext});
+            plan.opened.push_back({std::uint32_t(i), ext == Extension::Other, ext});
     }
-    if (pass.empty())
-        return;
-    if (!opened.empty())
+    return plan;
+}
+
+void FolderWalk::maskPass(const QString& folder, ListedFolder& folderListed, PassPlan plan,
+                          std::size_t mask) {
+    // The reader reads the starts of the files to open (perhaps ahead) while they are examined
+    // one by one in listing order. A pass that opens nothing leaves the reader alone, and with
+    // it what was offered.
+    const DirectoryListing& listing = folderListed.listing;
+    const FolderEntries& entries = folderListed.entries;
+    const bool opens = !plan.opened.empty();
+    if (opens) {
         entries.indexNames(); // the readers' threads look companion logs up in it
-    m_reader.begin(listing, entries, std::move(opened), &m_preparer);
+        m_reader.begin(listing, entries, std::move(plan.opened), &m_preparer);
+    }
     try {
+        if (opens && m_reader.readsAhead())
+            offerNextPass(folderListed, mask);
         std::size_t k = 0;
-        for (std::size_t p = 0; p < pass.size(); ++p) {
-            setCurrentName(entries, pass[p].index);
-            if (pass[p].opened)
-                examine(folder, listing, entries, pass[p].index, exts[p], m_reader.take(k++));
+        for (std::size_t p = 0; p < plan.pass.size(); ++p) {
+            setCurrentName(entries, plan.pass[p].index);
+            if (plan.pass[p].opened)
+                examine(folder, listing, entries, plan.pass[p].index, plan.exts[p],
+                        m_reader.take(k++));
             else
                 progressReport();
             countExamined();
@@ -287,10 +363,36 @@ void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing
                 break; // what was read ahead is dropped unseen
         }
     } catch (...) {
-        m_reader.end();
+        if (opens)
+            m_reader.end();
         throw;
     }
-    m_reader.end();
+    if (opens)
+        m_reader.end();
+}
+
+void FolderWalk::offerNextPass(ListedFolder& folderListed, std::size_t mask) {
+    // A reader with nothing left to read of this pass goes on with the next one, instead of
+    // idling while the walk finishes this pass's rows and lists the next folder.
+    if (stopped() || offerPassFrom(folderListed, mask + 1) || !m_state.criteria.IncludeSubfolders)
+        return;
+    ListedFolder* next = listNextFolder();
+    if (next && !next->plans.empty() && !next->plans.front()) // not looked at before
+        offerPassFrom(*next, 0);
+}
+
+bool FolderWalk::offerPassFrom(ListedFolder& folderListed, std::size_t mask) {
+    for (std::size_t m = mask; m < folderListed.plans.size(); ++m) {
+        std::optional<PassPlan>& plan = folderListed.plans[m];
+        if (!plan)
+            plan = planPass(folderListed.listing, folderListed.entries, m);
+        if (plan->opened.empty())
+            continue;
+        folderListed.entries.indexNames();
+        m_reader.offer(folderListed.listing, folderListed.entries, plan->opened, &m_preparer);
+        return true;
+    }
+    return false;
 }
 
 void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntries& entries,

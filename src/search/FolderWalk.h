@@ -13,7 +13,10 @@
 #include "TypeMasks.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Hooks for tests that need a run to act at a fixed point of the walk.
 struct WalkHooks {
@@ -37,8 +40,6 @@ public:
     // folder ends with the path separator; no failure passes out of it: each folder or file
     // that cannot be opened or read is counted in the run state and reported as skipped.
     void walk(const QString& folder);
-    // A subfolder of the folder that parent lists, opened relative to that listing.
-    void walk(const QString& folder, const DirectoryListing* parent, const QString& name);
     // Hands over the progress line when more than 250 ms have passed since the last one.
     void progressReport();
 
@@ -48,9 +49,58 @@ private:
         std::uint32_t index; // in the folder's entries
         bool opened;         // passed the name and extension filters
     };
+    // What one mask pass over a folder examines, and which of those files it opens.
+    struct PassPlan {
+        std::vector<PassEntry> pass;
+        std::vector<Extension> exts;
+        std::vector<StartFile> opened;
+    };
+    // A folder's listing in memory, perhaps made ahead of the walk with passes planned and one
+    // offered to the reader; the offer is withdrawn before the listing goes.
+    struct ListedFolder {
+        ListedFolder(StartReader& reader, const QString& folder, const DirectoryListing* parent,
+                     const QString& name, std::size_t masks);
+        ~ListedFolder();
+        ListedFolder(const ListedFolder&) = delete;
+        ListedFolder& operator=(const ListedFolder&) = delete;
 
-    void maskPass(const QString& folder, const DirectoryListing& listing,
-                  const FolderEntries& entries, std::size_t mask);
+        StartReader& reader;
+        DirectoryListing listing;
+        FolderEntries entries;
+        std::vector<std::optional<PassPlan>> plans; // per mask, when planned ahead
+    };
+    // The subfolders of a folder being walked, taken in listing order; the next one may be
+    // found and listed ahead, while the walk is still busy before it.
+    struct Subfolders {
+        const QString& folder;
+        const ListedFolder& parent;
+        Subfolders* outer;                    // the enclosing folder's, if any
+        std::size_t next = 0;                 // the first entry not yet looked at
+        std::optional<std::size_t> found;     // a subfolder found ahead, not walked yet
+        std::unique_ptr<ListedFolder> listed; // found's listing, when made ahead
+    };
+
+    // listed: the folder's listing when made ahead, else it is listed (relative to parent's
+    // listing when parent is given, under name).
+    void walkFolder(const QString& folder, std::unique_ptr<ListedFolder> listed,
+                    const DirectoryListing* parent, const QString& name);
+    std::unique_ptr<ListedFolder> listFolder(const QString& folder, const DirectoryListing* parent,
+                                             const QString& name);
+    PassPlan planPass(const DirectoryListing& listing, const FolderEntries& entries,
+                      std::size_t mask) const;
+    // Runs the pass; when the reader reads ahead, first offers it the pass that follows.
+    void maskPass(const QString& folder, ListedFolder& folderListed, PassPlan plan,
+                  std::size_t mask);
+    // Offers the next pass that opens files: a later mask's of this folder, else one of the
+    // folder the walk enters next (listed ahead), planning them on the way.
+    void offerNextPass(ListedFolder& folderListed, std::size_t mask);
+    // Offers the first pass from mask on that opens files; false when there is none.
+    bool offerPassFrom(ListedFolder& folderListed, std::size_t mask);
+    // The next subfolder of subfolders' folder, from where the last look ended; none at the end.
+    std::optional<std::size_t> findSubfolder(Subfolders& subfolders) const;
+    // The folder the walk enters after the current one's passes, listed now if not yet: the
+    // next subfolder of the innermost folder that has one left. Null when there is none.
+    ListedFolder* listNextFolder();
     // Whether entry i matches the mask-th mask.
     bool matchesMask(const FolderEntries& entries, std::size_t i, std::size_t mask) const;
     // The name filter and the extension exclusions; ext receives the extension's kind.
@@ -88,6 +138,7 @@ private:
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;
     std::size_t m_nameIndex = 0;
+    Subfolders* m_subfolders = nullptr; // of the folder being walked
 };
 
 // The path separator of the platform.

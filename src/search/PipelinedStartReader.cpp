@@ -59,14 +59,16 @@ PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunR
                                            std::size_t runSize, std::size_t slowRunSize,
                                            std::size_t runsAhead, IoBackEnd kind)
     : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_quickRunSize(runSize),
-      m_slowRunSize(slowRunSize), m_runSize(runSize), m_runsAhead(runsAhead),
+      m_slowRunSize(slowRunSize), m_runsAhead(runsAhead),
       m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
       m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
-      m_slots(std::max(runSize, slowRunSize) * runsAhead),
-      m_complete(new std::atomic<std::uint64_t>[runsAhead]),
       m_spinWorthIt(QThread::idealThreadCount() >= 2) { // the processors this process may use
-    for (std::size_t r = 0; r < runsAhead; ++r)
-        m_complete[r].store(0, std::memory_order_relaxed);
+    for (Pass& pass : m_passes) {
+        pass.slots.resize(std::max(runSize, slowRunSize) * runsAhead);
+        pass.complete.reset(new std::atomic<std::uint64_t>[runsAhead]);
+        for (std::size_t r = 0; r < runsAhead; ++r)
+            pass.complete[r].store(0, std::memory_order_relaxed);
+    }
     for (auto& reader : m_readers)
         m_threads.emplace_back([this, r = reader.get()] { work(*r); });
 }
@@ -75,7 +77,8 @@ PipelinedStartReader::~PipelinedStartReader() {
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
-        m_claiming = false;
+        for (Pass& pass : m_passes)
+            pass.claiming = false;
     }
     signalWork();
     m_workReady.notify_all();
@@ -83,36 +86,50 @@ PipelinedStartReader::~PipelinedStartReader() {
         thread.join();
 }
 
-std::size_t PipelinedStartReader::runStart(std::size_t run) const {
-    return run == 0 ? 0 : m_firstRun + (run - 1) * m_runSize;
+std::size_t PipelinedStartReader::runStart(const Pass& pass, std::size_t run) const {
+    return run == 0 ? 0 : m_firstRun + (run - 1) * pass.runSize;
 }
 
-std::size_t PipelinedStartReader::runOf(std::size_t k) const {
-    return k < m_firstRun ? 0 : 1 + (k - m_firstRun) / m_runSize;
+std::size_t PipelinedStartReader::runOf(const Pass& pass, std::size_t k) const {
+    return k < m_firstRun ? 0 : 1 + (k - m_firstRun) / pass.runSize;
 }
 
-std::size_t PipelinedStartReader::runCount() const {
-    return m_files.empty() ? 0 : runOf(m_files.size() - 1) + 1;
+std::size_t PipelinedStartReader::runCount(const Pass& pass) const {
+    return pass.files.empty() ? 0 : runOf(pass, pass.files.size() - 1) + 1;
 }
 
-FileStart& PipelinedStartReader::slot(std::size_t run, std::size_t k) {
-    return m_slots[(run % m_runsAhead) * m_runSize + (k - runStart(run))];
+FileStart& PipelinedStartReader::slot(Pass& pass, std::size_t run, std::size_t k) {
+    return pass.slots[(run % m_runsAhead) * pass.runSize + (k - runStart(pass, run))];
 }
 
-bool PipelinedStartReader::claimable() const {
-    return m_claiming && m_nextRun < runCount() &&
-           m_nextRun < m_heldRun.load(std::memory_order_acquire) + m_runsAhead;
+bool PipelinedStartReader::claimable(const Pass& pass) const {
+    return pass.claiming && pass.nextRun < runCount(pass) &&
+           pass.nextRun < pass.heldRun.load(std::memory_order_acquire) + m_runsAhead;
 }
 
-void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int folder,
+PipelinedStartReader::Pass* PipelinedStartReader::passWithFreeRun() {
+    if (claimable(current()))
+        return &current();
+    if (m_hasOffer && claimable(offered()))
+        return &offered();
+    return nullptr;
+}
+
+PipelinedStartReader::Pass* PipelinedStartReader::passToClaim() {
+    if (!m_helpWanted.load(std::memory_order_relaxed) && m_inFlight >= m_eager)
+        return nullptr;
+    return passWithFreeRun();
+}
+
+void PipelinedStartReader::readRun(StartRunReader& reader, Pass& pass, std::size_t run,
                                    bool slowReads, RecentHeaderTexts& recent) {
-    const std::size_t first = runStart(run);
-    const std::size_t count = std::min(runStart(run + 1), m_files.size()) - first;
-    const StartFile* files = m_files.data() + first;
-    FileStart* out = &slot(run, first);
+    const std::size_t first = runStart(pass, run);
+    const std::size_t count = std::min(runStart(pass, run + 1), pass.files.size()) - first;
+    const StartFile* files = pass.files.data() + first;
+    FileStart* out = &slot(pass, run, first);
     const auto started = std::chrono::steady_clock::now();
     const long sleeps = SleepsSoFar();
-    reader.read(folder, *m_entries, files, count, out, slowReads);
+    reader.read(pass.folder, *pass.entries, files, count, out, slowReads);
     const std::uint64_t runs = m_runsRead.fetch_add(1, std::memory_order_relaxed) + 1;
     if (std::chrono::steady_clock::now() - started > count * kSlowPerFile &&
         SleepsSoFar() > sleeps) {
@@ -124,7 +141,7 @@ void PipelinedStartReader::readRun(StartRunReader& reader, std::size_t run, int 
         standDown();
     }
     for (std::size_t j = 0; j < count; ++j)
-        PrepareStart(m_preparer, *m_listing, *m_entries, files[j], out[j], recent);
+        PrepareStart(pass.preparer, *pass.listing, *pass.entries, files[j], out[j], recent);
 }
 
 void PipelinedStartReader::noteSlowRead() {
@@ -137,7 +154,7 @@ void PipelinedStartReader::noteSlowRead() {
     if (++m_slowSigns < kSlowSignsForHelp || m_helpWanted.load(std::memory_order_relaxed))
         return;
     m_helpWanted.store(true, std::memory_order_relaxed);
-    if (m_idle > 0 && claimable()) {
+    if (m_idle > 0 && passWithFreeRun()) {
         m_waking = m_idle;
         m_workReady.notify_all();
     }
@@ -148,14 +165,10 @@ void PipelinedStartReader::standDown() {
     if (!m_helpWanted.load(std::memory_order_relaxed) ||
         runs - m_lastSlowRun.load(std::memory_order_relaxed) <= kQuickRunsToStandDown)
         return;
-    // The workers beyond the eager ones go back to sleep as their runs end (see mayClaim).
+    // The workers beyond the eager ones go back to sleep as their runs end (see passToClaim).
     m_helpWanted.store(false, std::memory_order_relaxed);
     m_slowSigns = 0;
     m_signWindowStart = runs;
-}
-
-bool PipelinedStartReader::mayClaim() const {
-    return claimable() && (m_helpWanted.load(std::memory_order_relaxed) || m_inFlight < m_eager);
 }
 
 void PipelinedStartReader::wakeOne() {
@@ -163,6 +176,11 @@ void PipelinedStartReader::wakeOne() {
         return; // every idle worker has been woken already
     ++m_waking;
     m_workReady.notify_one();
+}
+
+void PipelinedStartReader::wakeIfWorthIt() {
+    if (passWithFreeRun() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
+        wakeOne();
 }
 
 bool PipelinedStartReader::spinForWork(std::unique_lock<std::mutex>& lock,
@@ -191,10 +209,10 @@ void PipelinedStartReader::work(StartRunReader& reader) {
     for (;;) {
         // A spinning worker is not idle: nobody needs to wake it.
         const auto spinUntil = std::chrono::steady_clock::now() + kSpinForWork;
-        while (!m_quit && !mayClaim() && spinForWork(lock, spinUntil)) {
+        while (!m_quit && !passToClaim() && spinForWork(lock, spinUntil)) {
         }
         ++m_idle;
-        while (!m_quit && !mayClaim()) {
+        while (!m_quit && !passToClaim()) {
             m_workReady.wait(lock);
             if (m_waking > 0)
                 --m_waking;
@@ -202,21 +220,22 @@ void PipelinedStartReader::work(StartRunReader& reader) {
         --m_idle;
         if (m_quit)
             return;
-        const std::size_t run = m_nextRun++;
+        Pass& pass = *passToClaim();
+        const std::size_t run = pass.nextRun++;
+        ++pass.inFlight;
         ++m_inFlight;
-        const int folder = m_folder;
         const bool slowReads = m_helpWanted.load(std::memory_order_relaxed);
-        const std::uint64_t number = m_passBase + run + 1;
+        const std::uint64_t number = pass.base + run + 1;
         // Another idle worker takes the next run, if there is one, while fewer than the eager
         // ones are busy; the rest join only while the walk waits (slow reads: a cold cache).
-        if (claimable() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
-            wakeOne();
+        wakeIfWorthIt();
         lock.unlock();
-        // The pass's files, entries, listing and preparer stay as they are until end(), which
-        // waits for this run.
-        readRun(reader, run, folder, slowReads, recent);
-        m_complete[run % m_runsAhead].store(number, std::memory_order_release);
+        // The pass's files, entries, listing and preparer stay as they are until end() or
+        // withdraw(), which wait for this run.
+        readRun(reader, pass, run, slowReads, recent);
+        pass.complete[run % m_runsAhead].store(number, std::memory_order_release);
         lock.lock();
+        --pass.inFlight;
         --m_inFlight;
         if (m_walkWaiting.load(std::memory_order_relaxed))
             m_runDone.notify_all();
@@ -225,54 +244,107 @@ void PipelinedStartReader::work(StartRunReader& reader) {
 
 std::optional<std::size_t> PipelinedStartReader::takeRunForWalk(std::size_t run) {
     std::lock_guard lock(m_mutex);
-    if (!m_claiming)
+    Pass& pass = current();
+    if (!pass.claiming)
         return std::nullopt;
     std::optional<std::size_t> taken;
-    if (m_nextRun == run || claimable())
-        taken = m_nextRun++; // the run wanted, when no worker has it yet, else one further on
+    if (pass.nextRun == run || claimable(pass))
+        taken = pass.nextRun++; // the run wanted, when no worker has it yet, else one further on
     // The eager worker goes on with the runs after it meanwhile.
-    if (claimable() && busy() < m_eager)
+    if (claimable(pass) && busy() < m_eager)
         wakeOne();
     return taken;
 }
 
+void PipelinedStartReader::setUp(Pass& pass, const DirectoryListing& listing,
+                                 const FolderEntries& entries, std::vector<StartFile> files,
+                                 const StartPreparer* preparer) {
+    pass.folder = listing.nativeHandle();
+    pass.listing = &listing;
+    pass.entries = &entries;
+    pass.preparer = preparer;
+    // Slow reads are read in long runs, each asked for at once; quick ones in short runs,
+    // which the walk and a worker share more evenly.
+    pass.runSize = m_helpWanted.load(std::memory_order_relaxed) ? m_slowRunSize : m_quickRunSize;
+    pass.files = std::move(files);
+    pass.claiming = true;
+    pass.nextRun = 0;
+    pass.heldRun.store(0, std::memory_order_relaxed);
+    pass.base = m_nextBase; // numbers never used before: no slot looks complete too early
+    m_nextBase += runCount(pass) + 1;
+}
+
 void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
                                  std::vector<StartFile> files, const StartPreparer* preparer) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_folder = listing.nativeHandle();
-        m_listing = &listing;
-        m_entries = &entries;
-        m_preparer = preparer;
-        // Slow reads are read in long runs, each asked for at once; quick ones in short runs,
-        // which the walk and a worker share more evenly.
-        m_runSize = m_helpWanted.load(std::memory_order_relaxed) ? m_slowRunSize : m_quickRunSize;
-        m_files = std::move(files);
-        m_claiming = true;
-        m_nextRun = 0;
-        m_heldRun.store(0, std::memory_order_relaxed);
-        signalWork();
-        if (claimable() && (busy() < m_eager || m_helpWanted.load(std::memory_order_relaxed)))
-            wakeOne(); // that worker wakes the next when there is more
+    std::unique_lock lock(m_mutex);
+    if (m_hasOffer) {
+        const Pass& next = offered();
+        if (next.listing == &listing && next.entries == &entries && next.preparer == preparer &&
+            next.files == files) {
+            // The pass offered: what the workers read of it is kept.
+            m_hasOffer = false;
+            m_current = 1 - m_current;
+            signalWork();
+            wakeIfWorthIt();
+            return;
+        }
+        dropOffer(lock);
     }
+    setUp(current(), listing, entries, std::move(files), preparer);
+    signalWork();
+    wakeIfWorthIt(); // that worker wakes the next when there is more
+}
+
+void PipelinedStartReader::offer(const DirectoryListing& listing, const FolderEntries& entries,
+                                 std::vector<StartFile> files, const StartPreparer* preparer) {
+    std::unique_lock lock(m_mutex);
+    if (m_hasOffer)
+        dropOffer(lock);
+    if (files.empty() || m_quit)
+        return;
+    setUp(offered(), listing, entries, std::move(files), preparer);
+    m_hasOffer = true;
+    signalWork();
+    wakeIfWorthIt();
+}
+
+void PipelinedStartReader::withdraw(const FolderEntries& entries) {
+    std::unique_lock lock(m_mutex);
+    if (m_hasOffer && offered().entries == &entries)
+        dropOffer(lock);
+}
+
+void PipelinedStartReader::dropOffer(std::unique_lock<std::mutex>& lock) {
+    Pass& next = offered();
+    next.claiming = false;
+    m_walkWaiting.store(true, std::memory_order_relaxed);
+    m_runDone.wait(lock, [&next] { return next.inFlight == 0; });
+    m_walkWaiting.store(false, std::memory_order_relaxed);
+    m_hasOffer = false;
+    next.files.clear();
+    next.listing = nullptr;
+    next.entries = nullptr;
+    next.preparer = nullptr;
+    next.folder = -1;
 }
 
 FileStart& PipelinedStartReader::take(std::size_t k) {
-    const std::size_t run = runOf(k);
-    if (run != m_heldRun.load(std::memory_order_relaxed)) {
+    Pass& pass = current(); // only the walk changes which pass is current
+    const std::size_t run = runOf(pass, k);
+    if (run != pass.heldRun.load(std::memory_order_relaxed)) {
         // The runs before this one are free for reading ahead (release: the walk is done with
         // their slots before a worker fills them again). An idle eager worker is woken only
         // every half of the runs ahead, so that a worker that keeps up is not woken per run.
-        m_heldRun.store(run, std::memory_order_release);
+        pass.heldRun.store(run, std::memory_order_release);
         signalWork();
         if (run % m_wakeEvery == 0) {
             std::lock_guard lock(m_mutex);
-            if (claimable() && busy() < m_eager)
+            if (claimable(pass) && busy() < m_eager)
                 wakeOne();
         }
     }
-    const std::uint64_t number = m_passBase + run + 1;
-    std::atomic<std::uint64_t>& complete = m_complete[run % m_runsAhead];
+    const std::uint64_t number = pass.base + run + 1;
+    std::atomic<std::uint64_t>& complete = pass.complete[run % m_runsAhead];
     // While reads are quick, the walk reads runs itself instead of waiting for a worker: the
     // one it wants if no worker has it, else the next one nobody has taken.
     while (!m_helpWanted.load(std::memory_order_relaxed) &&
@@ -280,8 +352,8 @@ FileStart& PipelinedStartReader::take(std::size_t k) {
         const std::optional<std::size_t> own = takeRunForWalk(run);
         if (!own)
             break;
-        readRun(*m_walkReader, *own, m_folder, false, m_walkRecent);
-        m_complete[*own % m_runsAhead].store(m_passBase + *own + 1, std::memory_order_release);
+        readRun(*m_walkReader, pass, *own, false, m_walkRecent);
+        pass.complete[*own % m_runsAhead].store(pass.base + *own + 1, std::memory_order_release);
     }
     if (complete.load(std::memory_order_acquire) != number &&
         !m_helpWanted.load(std::memory_order_relaxed)) {
@@ -296,28 +368,28 @@ FileStart& PipelinedStartReader::take(std::size_t k) {
         const auto done = [&] { return complete.load(std::memory_order_acquire) == number; };
         std::unique_lock lock(m_mutex);
         m_walkWaiting.store(true, std::memory_order_relaxed);
-        if (claimable() && busy() < m_eager)
+        if (claimable(pass) && busy() < m_eager)
             wakeOne();
         // A long wait alone is no sign of slow reads: the worker may only have lost its
         // processor (to the window's own thread, say). Its run tells whether it slept.
         m_runDone.wait(lock, done);
         m_walkWaiting.store(false, std::memory_order_relaxed);
     }
-    return slot(run, k);
+    return slot(pass, run, k);
 }
 
 void PipelinedStartReader::end() {
     std::unique_lock lock(m_mutex);
-    m_claiming = false; // nothing more is started; what runs is waited for
+    Pass& pass = current();
+    pass.claiming = false; // nothing more is started; what runs is waited for
     m_walkWaiting.store(true, std::memory_order_relaxed);
-    m_runDone.wait(lock, [this] { return m_inFlight == 0; });
+    m_runDone.wait(lock, [&pass] { return pass.inFlight == 0; });
     m_walkWaiting.store(false, std::memory_order_relaxed);
-    m_passBase += runCount() + 1;
-    m_files.clear();
-    m_listing = nullptr;
-    m_entries = nullptr;
-    m_preparer = nullptr;
-    m_folder = -1;
+    pass.files.clear();
+    pass.listing = nullptr;
+    pass.entries = nullptr;
+    pass.preparer = nullptr;
+    pass.folder = -1;
 }
 
 std::unique_ptr<StartReader> MakeThreadStartReader() {

@@ -51,7 +51,9 @@ public:
 // the walk examines the files before them. A worker takes a whole run at a time and only wakes
 // the walk when it waits, so handing over costs little per file. While reads are quick (a warm
 // cache), a run that no worker has taken yet when the walk comes to it is read by the walk
-// itself, rather than the walk waiting: the walk and one worker share the work.
+// itself, rather than the walk waiting: the walk and one worker share the work. A worker with
+// nothing left to read of the current pass reads ahead into the offered one, so that it is not
+// idle while the walk finishes a folder's rows and moves on.
 class PipelinedStartReader : public StartReader {
 public:
     // One worker per run reader, of which the first eager ones read ahead on their own and the
@@ -70,12 +72,35 @@ public:
                std::vector<StartFile> files, const StartPreparer* preparer) override;
     FileStart& take(std::size_t k) override;
     void end() override;
+    bool readsAhead() const override { return true; }
+    void offer(const DirectoryListing& listing, const FolderEntries& entries,
+               std::vector<StartFile> files, const StartPreparer* preparer) override;
+    void withdraw(const FolderEntries& entries) override;
     IoBackEnd backEnd() const override { return m_kind; }
 
 private:
+    // One pass's files and their slots: the current pass, which the walk takes from, or the
+    // offered one. Its files, listing, entries and preparer stay as they are while inFlight.
+    struct Pass {
+        int folder = -1;
+        const DirectoryListing* listing = nullptr;
+        const FolderEntries* entries = nullptr;
+        const StartPreparer* preparer = nullptr;
+        std::vector<StartFile> files;
+        std::size_t runSize = 0;             // of the runs after the first
+        bool claiming = false;               // runs may still be taken on
+        std::size_t nextRun = 0;             // the next run a worker takes on
+        std::atomic<std::size_t> heldRun{0}; // the run the walk holds; runs before it are free
+        std::size_t inFlight = 0;            // runs being read now
+        std::uint64_t base = 0;              // the first run's number; unique to the pass
+        std::vector<FileStart> slots;        // run r's files go into block r % runsAhead
+        // Per run slot, the number (base + run + 1) of the run it holds complete.
+        std::unique_ptr<std::atomic<std::uint64_t>[]> complete;
+    };
+
     void work(StartRunReader& reader);
-    // Reads and prepares run number run of the pass into its slots.
-    void readRun(StartRunReader& reader, std::size_t run, int folder, bool slowReads,
+    // Reads and prepares run number run of pass into its slots.
+    void readRun(StartRunReader& reader, Pass& pass, std::size_t run, bool slowReads,
                  RecentHeaderTexts& recent);
     // A run the walk takes to read itself: run when no worker has it yet, else the next one
     // free to read ahead; none when no run is free.
@@ -84,18 +109,29 @@ private:
     void noteSlowRead();
     // Sends the workers called in back to sleep once reads have long been quick. Under m_mutex.
     void standDown();
-    // Whether a worker may take on a run now: one is free, and reads are slow or fewer than the
-    // eager workers are reading. Under m_mutex.
-    bool mayClaim() const;
-    bool claimable() const; // under m_mutex
-    std::size_t runStart(std::size_t run) const;
-    std::size_t runOf(std::size_t k) const;
-    std::size_t runCount() const;
-    FileStart& slot(std::size_t run, std::size_t k);
+    // The pass a worker may take a run of now: the current one first, then the offered one;
+    // none unless reads are slow or fewer than the eager workers are reading. Under m_mutex.
+    Pass* passToClaim();
+    Pass* passWithFreeRun();                // either way; under m_mutex
+    bool claimable(const Pass& pass) const; // under m_mutex
+    // Fills the pass in for files; its slots must be idle. Under m_mutex.
+    void setUp(Pass& pass, const DirectoryListing& listing, const FolderEntries& entries,
+               std::vector<StartFile> files, const StartPreparer* preparer);
+    // Stops the offered pass and waits for its runs; under m_mutex (held by lock).
+    void dropOffer(std::unique_lock<std::mutex>& lock);
+    Pass& current() { return m_passes[m_current]; }
+    Pass& offered() { return m_passes[1 - m_current]; }
+    std::size_t runStart(const Pass& pass, std::size_t run) const;
+    std::size_t runOf(const Pass& pass, std::size_t k) const;
+    std::size_t runCount(const Pass& pass) const;
+    FileStart& slot(Pass& pass, std::size_t run, std::size_t k);
     // Workers reading, or woken to read. Under m_mutex.
     std::size_t busy() const { return m_threads.size() - m_idle + m_waking; }
     // Wakes an idle worker that has not been woken yet. Under m_mutex.
     void wakeOne();
+    // Wakes an idle worker when a run is free and fewer than the eager ones (or, with slow
+    // reads, not all) are busy. Under m_mutex.
+    void wakeIfWorthIt();
     // Spins, unlocked, until the walk signals more work or until; false when this worker should
     // sleep instead (no second processor, enough spinning already, slow reads, time is up).
     bool spinForWork(std::unique_lock<std::mutex>& lock,
@@ -107,7 +143,6 @@ private:
     const std::size_t m_firstRun;
     const std::size_t m_quickRunSize;
     const std::size_t m_slowRunSize;
-    std::size_t m_runSize; // of this pass's runs after the first
     const std::size_t m_runsAhead;
     const std::size_t m_wakeEvery; // runs between the walk's looks for an idle worker
     const IoBackEnd m_kind;
@@ -120,17 +155,13 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_runDone;
     bool m_quit = false;
-    int m_folder = -1;
-    const DirectoryListing* m_listing = nullptr;
-    const FolderEntries* m_entries = nullptr;
-    const StartPreparer* m_preparer = nullptr;
-    std::vector<StartFile> m_files;
-    bool m_claiming = false;               // runs of this pass may still be taken on
-    std::size_t m_nextRun = 0;             // the next run a worker takes on
-    std::atomic<std::size_t> m_heldRun{0}; // the run the walk holds; runs before it are free
-    std::size_t m_inFlight = 0;            // runs being read now
-    std::size_t m_idle = 0;                // workers waiting for a run
-    std::size_t m_waking = 0;              // idle workers woken that have not yet woken up
+    Pass m_passes[2];
+    int m_current = 0;       // which of m_passes the walk takes from; changed by the walk only
+    bool m_hasOffer = false; // offered() holds an offered pass
+    std::uint64_t m_nextBase = 0;
+    std::size_t m_inFlight = 0; // runs being read now, of either pass
+    std::size_t m_idle = 0;     // workers waiting for a run
+    std::size_t m_waking = 0;   // idle workers woken that have not yet woken up
     std::atomic<bool> m_walkWaiting{false};
     int m_slowSigns = 0;                      // slow runs since m_signWindowStart; under m_mutex
     std::uint64_t m_signWindowStart = 0;      // m_runsRead when m_slowSigns began; under m_mutex
@@ -140,10 +171,6 @@ private:
     std::atomic<bool> m_helpWanted{false};
     // m_runsRead at the last slow run; set under m_mutex.
     std::atomic<std::uint64_t> m_lastSlowRun{0};
-    std::uint64_t m_passBase = 0;   // the first run's number in this pass; grows every pass
-    std::vector<FileStart> m_slots; // run r's files go into block r % runsAhead of runSize slots
-    // Per run slot, the number (m_passBase + run + 1) of the run it holds complete.
-    std::unique_ptr<std::atomic<std::uint64_t>[]> m_complete;
     const bool m_spinWorthIt;   // another processor runs the walk while a worker spins
     std::size_t m_spinning = 0; // workers spinning for work; under m_mutex
     std::atomic<std::uint64_t> m_workSignal{0};

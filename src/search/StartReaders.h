@@ -23,6 +23,8 @@ std::optional<IoBackEnd> IoBackEndFromName(const QString& name);
 
 // One file of a pass: an entry of the folder's listing that the listing calls a regular file.
 struct StartFile {
+    bool operator==(const StartFile&) const = default;
+
     std::uint32_t entry;
     // Its status (kind, size, date) is wanted only when its window may hold a header: a file
     // whose window holds none is of no further interest (a name with no GEDCOM or Torvex
@@ -87,6 +89,21 @@ public:
     // Ends the pass early or at its end: what was read ahead is dropped, and nothing of the pass
     // runs on after it returns.
     virtual void end() = 0;
+    // Whether offered passes are read ahead: only then is listing a folder early worth it.
+    virtual bool readsAhead() const { return false; }
+    // The pass that will most likely begin after the current one (the next folder's, say), so
+    // that its starts can be read while the walk is still busy before it. A begin() with the same
+    // listing, entries, files and preparer takes over what was read; any other begin() drops
+    // it. The listing, the entries and the preparer stay as they are until then or withdraw().
+    virtual void offer(const DirectoryListing& listing, const FolderEntries& entries,
+                       std::vector<StartFile> files, const StartPreparer* preparer) {
+        Q_UNUSED(listing);
+        Q_UNUSED(entries);
+        Q_UNUSED(files);
+        Q_UNUSED(preparer);
+    }
+    // Drops the offered pass over entries, if there is one: nothing of it runs on after this.
+    virtual void withdraw(const FolderEntries& entries) { Q_UNUSED(entries); }
     virtual IoBackEnd backEnd() const = 0;
 };
 
