@@ -145,7 +145,8 @@ void FolderWalk::walk(const QString& folder) {
 FolderWalk::ListedFolder::ListedFolder(StartReader& reader, const QString& folder,
                                        const DirectoryListing* parent, const QString& name,
                                        std::size_t masks)
-    : reader(reader), listing(parent ? DirectoryListing(*parent, name) : DirectoryListing(folder)),
+    : reader(reader), folder(folder),
+      listing(parent ? DirectoryListing(*parent, name) : DirectoryListing(folder)),
       entries(listing), plans(masks) {}
 
 FolderWalk::ListedFolder::~ListedFolder() {
@@ -190,13 +191,13 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
     if (listing.readError() != 0)
         noteFailure(listing.readError(), SystemErrorText(listing.readError()));
 
-    Subfolders subfolders{folder, *listed, m_subfolders, 0, std::nullopt, nullptr};
+    WalkLevel level{*listed, m_level};
     struct Innermost {
-        Subfolders*& current;
-        Subfolders* const outer;
+        WalkLevel*& current;
+        WalkLevel* const outer;
         ~Innermost() { current = outer; }
-    } innermost{m_subfolders, m_subfolders};
-    m_subfolders = &subfolders;
+    } innermost{m_level, m_level};
+    m_level = &level;
 
     for (std::size_t m = 0; m < listed->plans.size(); ++m) {
         std::optional<PassPlan>& planned = listed->plans[m];
@@ -208,14 +209,10 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
         return;
-    for (;;) {
-        if (!subfolders.found)
-            subfolders.found = findSubfolder(subfolders);
-        if (!subfolders.found)
-            break;
-        const std::size_t i = *subfolders.found;
-        subfolders.found.reset();
-        std::unique_ptr<ListedFolder> listedAhead = std::move(subfolders.listed);
+    while (listed->subfolderFound || findSubfolder(*listed)) {
+        const std::size_t i = *listed->subfolderFound;
+        listed->subfolderFound.reset();
+        std::unique_ptr<ListedFolder> listedAhead = std::move(listed->subfolderListed);
         const QString subName = entries.nameText(i);
         const QString subfolder = folder + subName + PathSeparator();
         try {
@@ -230,39 +227,44 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
     }
 }
 
-std::optional<std::size_t> FolderWalk::findSubfolder(Subfolders& subfolders) const {
+bool FolderWalk::findSubfolder(ListedFolder& folder) const {
     // Folder links are not followed. The entries are only read here: a reader thread may be
     // reading files of the same folder meanwhile.
-    const FolderEntries& entries = subfolders.parent.entries;
-    while (subfolders.next < entries.size()) {
-        const std::size_t i = subfolders.next++;
+    const FolderEntries& entries = folder.entries;
+    while (folder.subfoldersLookedAt < entries.size()) {
+        const std::size_t i = folder.subfoldersLookedAt++;
         EntryKind kind = entries.kind(i);
         if (kind == EntryKind::Unknown) {
             ListingEntry entry;
             entry.name = entries.nameText(i);
-            if (!subfolders.parent.listing.describe(entry))
+            if (!folder.listing.describe(entry))
                 continue;
             kind = entry.kind;
         }
-        if (kind == EntryKind::Folder)
-            return i;
+        if (kind == EntryKind::Folder) {
+            folder.subfolderFound = i;
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
+}
+
+FolderWalk::ListedFolder* FolderWalk::listSubfolder(ListedFolder& folder) {
+    if (!folder.subfolderFound && !findSubfolder(folder))
+        return nullptr;
+    if (!folder.subfolderListed) {
+        const QString name = folder.entries.nameText(*folder.subfolderFound);
+        folder.subfolderListed =
+            listFolder(folder.folder + name + PathSeparator(), &folder.listing, name);
+    }
+    return folder.subfolderListed.get();
 }
 
 FolderWalk::ListedFolder* FolderWalk::listNextFolder() {
-    for (Subfolders* level = m_subfolders; level; level = level->outer) {
-        if (!level->found)
-            level->found = findSubfolder(*level);
-        if (!level->found)
-            continue; // that folder's subfolders are done: its parent's next one follows
-        if (!level->listed) {
-            const QString name = level->parent.entries.nameText(*level->found);
-            level->listed =
-                listFolder(level->folder + name + PathSeparator(), &level->parent.listing, name);
-        }
-        return level->listed.get();
-    }
+    // When a folder's subfolders are done, its parent's next one follows.
+    for (WalkLevel* level = m_level; level; level = level->outer)
+        if (ListedFolder* next = listSubfolder(level->folder))
+            return next;
     return nullptr;
 }
 
@@ -376,9 +378,17 @@ void FolderWalk::offerNextPass(ListedFolder& folderListed, std::size_t mask) {
     // idling while the walk finishes this pass's rows and lists the next folder.
     if (stopped() || offerPassFrom(folderListed, mask + 1) || !m_state.criteria.IncludeSubfolders)
         return;
+    // A folder whose passes open nothing (one that only holds folders, say) is passed through
+    // to its first subfolder, a few levels deep at most.
+    constexpr int kLevelsThrough = 4;
     ListedFolder* next = listNextFolder();
-    if (next && !next->plans.empty() && !next->plans.front()) // not looked at before
-        offerPassFrom(*next, 0);
+    for (int level = 0; next && level < kLevelsThrough; ++level) {
+        if (next->plans.empty() || next->plans.front())
+            return; // looked at before
+        if (offerPassFrom(*next, 0))
+            return;
+        next = listSubfolder(*next);
+    }
 }
 
 bool FolderWalk::offerPassFrom(ListedFolder& folderListed, std::size_t mask) {

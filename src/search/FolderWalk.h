@@ -65,19 +65,20 @@ private:
         ListedFolder& operator=(const ListedFolder&) = delete;
 
         StartReader& reader;
+        const QString folder;
         DirectoryListing listing;
         FolderEntries entries;
         std::vector<std::optional<PassPlan>> plans; // per mask, when planned ahead
+        // Its subfolders, taken in listing order; the next one may be found and listed ahead,
+        // while the walk is still busy before it.
+        std::size_t subfoldersLookedAt = 0;            // the first entry not yet looked at
+        std::optional<std::size_t> subfolderFound;     // found ahead, not walked yet
+        std::unique_ptr<ListedFolder> subfolderListed; // its listing, when made ahead
     };
-    // The subfolders of a folder being walked, taken in listing order; the next one may be
-    // found and listed ahead, while the walk is still busy before it.
-    struct Subfolders {
-        const QString& folder;
-        const ListedFolder& parent;
-        Subfolders* outer;                    // the enclosing folder's, if any
-        std::size_t next = 0;                 // the first entry not yet looked at
-        std::optional<std::size_t> found;     // a subfolder found ahead, not walked yet
-        std::unique_ptr<ListedFolder> listed; // found's listing, when made ahead
+    // The folders being walked, innermost first.
+    struct WalkLevel {
+        ListedFolder& folder;
+        WalkLevel* outer;
     };
 
     // listed: the folder's listing when made ahead, else it is listed (relative to parent's
@@ -96,8 +97,10 @@ private:
     void offerNextPass(ListedFolder& folderListed, std::size_t mask);
     // Offers the first pass from mask on that opens files; false when there is none.
     bool offerPassFrom(ListedFolder& folderListed, std::size_t mask);
-    // The next subfolder of subfolders' folder, from where the last look ended; none at the end.
-    std::optional<std::size_t> findSubfolder(Subfolders& subfolders) const;
+    // The next subfolder of folder, from where the last look ended; false at the end.
+    bool findSubfolder(ListedFolder& folder) const;
+    // The next subfolder of folder, listed now if not yet; null when there is none left.
+    ListedFolder* listSubfolder(ListedFolder& folder);
     // The folder the walk enters after the current one's passes, listed now if not yet: the
     // next subfolder of the innermost folder that has one left. Null when there is none.
     ListedFolder* listNextFolder();
@@ -138,7 +141,7 @@ private:
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;
     std::size_t m_nameIndex = 0;
-    Subfolders* m_subfolders = nullptr; // of the folder being walked
+    WalkLevel* m_level = nullptr; // the folder being walked
 };
 
 // The path separator of the platform.

@@ -93,7 +93,8 @@ WalkEvents Walk(const FixtureTree& tree, const QString& type, bool subfolders, q
     return {reader.events, int(sink.rows.size())};
 }
 
-// Folders at several depths, each holding files; the walk goes back up two levels at once.
+// Folders at several depths; the walk goes back up two levels at once, and passes through
+// folders that hold only folders.
 void MakeTree(const FixtureTree& tree) {
     tree.write("top.ged", Header("A"));
     tree.write("top.tvx", "; This is a Torvex organize file\r\n");
@@ -104,6 +105,9 @@ void MakeTree(const FixtureTree& tree) {
     tree.write("four/d.ged", Header("E"));
     tree.write("four/e.txt", "plain");
     tree.write("five/f.ged", Header("F"));
+    tree.write("six/seven/eight/g.ged", Header("G"));
+    tree.write("six/seven/eight/g.tvx", "; This is a Torvex organize file\r\n");
+    tree.write("six/seven/nine/h.ged", Header("H"));
 }
 
 // The starts of files as the reader hands them out, one text per file.
@@ -140,8 +144,8 @@ void TestPassOffers::walkOffersEveryPassBeforeItBegins_data() {
     QTest::addColumn<bool>("subfolders");
     QTest::addColumn<qint64>("stopAfter");
     QTest::addColumn<int>("passes");
-    QTest::newRow("one mask") << "All Files (*.*)" << true << qint64(0) << 6;
-    QTest::newRow("two masks") << "Torvex & GEDCOM Files (*.tvx,*.ged)" << true << qint64(0) << 8;
+    QTest::newRow("one mask") << "All Files (*.*)" << true << qint64(0) << 8;
+    QTest::newRow("two masks") << "Torvex & GEDCOM Files (*.tvx,*.ged)" << true << qint64(0) << 11;
     QTest::newRow("no subfolders")
         << "Torvex & GEDCOM Files (*.tvx,*.ged)" << false << qint64(0) << 2;
     QTest::newRow("stopped") << "All Files (*.*)" << true << qint64(3) << -1;
