@@ -393,14 +393,16 @@ void PipelinedStartReader::end() {
 }
 
 std::unique_ptr<StartReader> MakeThreadStartReader() {
-    // Warm, the walk and one worker share short runs, one on each processor; cold, the walk
-    // waits and all eight workers read runs of 32, each run's starts asked for at once.
-    constexpr std::size_t kWorkers = 8, kEager = 1, kRun = 4, kSlowRun = 32, kAhead = 16;
+    // Warm, the walk and one worker share runs of 16 (after a first run of 4, so that the walk
+    // soon has a folder's first files), one on each processor; cold, the walk waits and all
+    // eight workers read runs of 32, each run's starts asked for at once.
+    constexpr std::size_t kWorkers = 8, kEager = 1, kFirstRun = 4, kRun = 16, kSlowRun = 32,
+                          kAhead = 16;
     std::vector<std::unique_ptr<StartRunReader>> readers;
     for (std::size_t w = 0; w < kWorkers; ++w)
         readers.push_back(std::make_unique<CallRunReader>());
-    return std::make_unique<PipelinedStartReader>(std::move(readers),
-                                                  std::make_unique<CallRunReader>(), kEager, kRun,
-                                                  kRun, kSlowRun, kAhead, IoBackEnd::Threads);
+    return std::make_unique<PipelinedStartReader>(
+        std::move(readers), std::make_unique<CallRunReader>(), kEager, kFirstRun, kRun, kSlowRun,
+        kAhead, IoBackEnd::Threads);
 }
 #endif
