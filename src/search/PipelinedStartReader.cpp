@@ -3,6 +3,7 @@
 #ifndef Q_OS_WIN
 #include <QThread>
 #include <fcntl.h>
+#include <new>
 #include <sys/resource.h>
 
 namespace {
@@ -35,6 +36,22 @@ void CpuRelax() {
 }
 } // namespace
 
+StartSlots::StartSlots(std::size_t capacity)
+    : m_starts(static_cast<FileStart*>(
+          ::operator new(capacity * sizeof(FileStart), std::align_val_t(alignof(FileStart))))),
+      m_capacity(capacity) {}
+
+StartSlots::~StartSlots() {
+    for (std::size_t i = 0; i < m_made; ++i)
+        m_starts[i].~FileStart();
+    ::operator delete(m_starts, std::align_val_t(alignof(FileStart)));
+}
+
+void StartSlots::makeFirst(std::size_t n) {
+    for (n = std::min(n, m_capacity); m_made < n; ++m_made)
+        new (m_starts + m_made) FileStart();
+}
+
 void CallRunReader::read(int folder, const FolderEntries& entries, const StartFile* files,
                          std::size_t count, FileStart* out, bool slowReads) {
     if (!slowReads) {
@@ -64,7 +81,7 @@ PipelinedStartReader::PipelinedStartReader(std::vector<std::unique_ptr<StartRunR
       m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
       m_spinWorthIt(QThread::idealThreadCount() >= 2) { // the processors this process may use
     for (Pass& pass : m_passes) {
-        pass.slots.resize(std::max(runSize, slowRunSize) * runsAhead);
+        pass.slots = std::make_unique<StartSlots>(std::max(runSize, slowRunSize) * runsAhead);
         pass.complete.reset(new std::atomic<std::uint64_t>[runsAhead]);
         for (std::size_t r = 0; r < runsAhead; ++r)
             pass.complete[r].store(0, std::memory_order_relaxed);
@@ -99,7 +116,7 @@ std::size_t PipelinedStartReader::runCount(const Pass& pass) const {
 }
 
 FileStart& PipelinedStartReader::slot(Pass& pass, std::size_t run, std::size_t k) {
-    return pass.slots[(run % m_runsAhead) * pass.runSize + (k - runStart(pass, run))];
+    return (*pass.slots)[(run % m_runsAhead) * pass.runSize + (k - runStart(pass, run))];
 }
 
 bool PipelinedStartReader::claimable(const Pass& pass) const {
@@ -272,6 +289,7 @@ void PipelinedStartReader::setUp(Pass& pass, const DirectoryListing& listing,
     pass.heldRun.store(0, std::memory_order_relaxed);
     pass.base = m_nextBase; // numbers never used before: no slot looks complete too early
     m_nextBase += runCount(pass) + 1;
+    pass.slots->makeFirst(std::min(runCount(pass), m_runsAhead) * pass.runSize);
 }
 
 void PipelinedStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,

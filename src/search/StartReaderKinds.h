@@ -30,6 +30,25 @@ private:
 };
 
 #ifndef Q_OS_WIN
+// Room for a fixed number of starts, each made only when a pass first reaches it: a start holds
+// a 4 KiB window, and a search of small folders should not fault in a megabyte of them.
+class StartSlots {
+public:
+    explicit StartSlots(std::size_t capacity);
+    ~StartSlots();
+    StartSlots(const StartSlots&) = delete;
+    StartSlots& operator=(const StartSlots&) = delete;
+
+    // Makes the first n (at most the capacity) if they are not made yet.
+    void makeFirst(std::size_t n);
+    FileStart& operator[](std::size_t i) { return m_starts[i]; }
+
+private:
+    FileStart* m_starts;
+    std::size_t m_capacity;
+    std::size_t m_made = 0;
+};
+
 // Reads the starts of a run of one folder's files, into out[0..count). slowReads: reads have
 // been slow (a cold cache), so that reads asked for together are worth it.
 class StartRunReader {
@@ -93,7 +112,7 @@ private:
         std::atomic<std::size_t> heldRun{0}; // the run the walk holds; runs before it are free
         std::size_t inFlight = 0;            // runs being read now
         std::uint64_t base = 0;              // the first run's number; unique to the pass
-        std::vector<FileStart> slots;        // run r's files go into block r % runsAhead
+        std::unique_ptr<StartSlots> slots;   // run r's files go into block r % runsAhead
         // Per run slot, the number (base + run + 1) of the run it holds complete.
         std::unique_ptr<std::atomic<std::uint64_t>[]> complete;
     };
