@@ -35,6 +35,8 @@ void ReadWindowOf(int fd, StartRead& out);
 void TakeStatusOf(int fd, StartRead& out);
 // The flags every open of a file to examine uses.
 int StartReadOpenFlags();
+// Closes a file opened for its start.
+void CloseStartFile(int fd);
 // Fills out from a file's status and, for a regular file, marks it readable.
 void TakeFileStatus(qint64 size, qint64 lastWriteMs, unsigned mode, StartRead& out);
 #endif

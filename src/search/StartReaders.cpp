@@ -58,7 +58,7 @@ void FinishStartRead(int fd, StartFile file, StartRead& out) {
         if (!out.regular)
             out.got = 0;
     }
-    ::close(fd);
+    CloseStartFile(fd);
 }
 
 void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file, StartRead& out) {
