@@ -2,7 +2,6 @@
 
 #include "NativePath.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -51,22 +50,52 @@ std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
     return std::nullopt;
 }
 
+namespace {
+// A hash of a name's bytes, eight at a time: names are short, and the index is made for every
+// folder examined and asked once for nearly every row.
+std::uint64_t NameHash(std::string_view name) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = name.size() * kMultiplier;
+    std::size_t k = 0;
+    for (; k + 8 <= name.size(); k += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, name.data() + k, 8);
+        hash = (hash ^ chunk) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    if (k < name.size())
+        std::memcpy(&tail, name.data() + k, name.size() - k);
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
+} // namespace
+
 void FolderEntries::indexNames() const {
-    if (m_byName.size() == m_entries.size())
+    if (!m_byName.empty() || m_entries.empty())
         return;
-    m_byName.resize(m_entries.size());
-    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
-        m_byName[i] = i;
-    std::sort(m_byName.begin(), m_byName.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+    std::size_t places = 2;
+    while (places < 2 * m_entries.size())
+        places *= 2;
+    m_byName.assign(places, 0);
+    const std::size_t mask = places - 1;
+    for (std::uint32_t i = 0; i < m_entries.size(); ++i) {
+        std::size_t at = NameHash(name(i)) & mask;
+        while (m_byName[at] != 0)
+            at = (at + 1) & mask;
+        m_byName[at] = i + 1;
+    }
 }
 
 std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
     indexNames();
-    const auto it = std::lower_bound(
-        m_byName.begin(), m_byName.end(), wanted,
-        [this](std::uint32_t i, std::string_view value) { return name(i) < value; });
-    if (it == m_byName.end() || name(*it) != wanted)
+    if (m_byName.empty())
         return std::nullopt;
-    return kind(*it);
+    const std::size_t mask = m_byName.size() - 1;
+    for (std::size_t at = NameHash(wanted) & mask; m_byName[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t i = m_byName[at] - 1;
+        if (name(i) == wanted)
+            return kind(i);
+    }
+    return std::nullopt;
 }

@@ -51,5 +51,7 @@ private:
     };
     std::vector<char> m_bytes; // the names, each followed by NUL
     std::vector<Entry> m_entries;
-    mutable std::vector<std::uint32_t> m_byName; // entry indexes sorted by name, made when asked
+    // The index by name, made when asked: a table of entry indexes plus one (0: a free place)
+    // by the name's hash, open addressing, a power of two in size and at most half full.
+    mutable std::vector<std::uint32_t> m_byName;
 };

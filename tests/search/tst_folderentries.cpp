@@ -27,6 +27,8 @@ private Q_SLOTS:
     void unopenedFolderHasNoEntries();
     void companionLogKind_data();
     void companionLogKind();
+    void everyNameFoundAndNoOther_data();
+    void everyNameFoundAndNoOther();
 };
 
 void TestFolderEntries::keepsListingOrderAndBytes() {
@@ -127,6 +129,36 @@ void TestFolderEntries::companionLogKind() {
     QVERIFY2(index < entries.size(), "the file is not in the listing");
     const std::optional<EntryKind> kind = entries.companionLogKind(index);
     QCOMPARE(kind ? int(*kind) : -1, expected);
+}
+
+void TestFolderEntries::everyNameFoundAndNoOther_data() {
+    QTest::addColumn<int>("files");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+    QTest::newRow("a large folder") << 700;
+}
+
+// Whatever the folder's size, the index finds every name the listing holds, with its kind, and
+// none of the names next to them.
+void TestFolderEntries::everyNameFoundAndNoOther() {
+    QFETCH(int, files);
+    FixtureTree tree;
+    for (int i = 0; i < files; ++i)
+        tree.write(QStringLiteral("Smith family %1.ged").arg(i), "x");
+    tree.mkdir("Smith family.ged");
+    DirectoryListing listing(tree.root());
+    const FolderEntries entries(listing);
+    entries.indexNames();
+    QCOMPARE(entries.size(), std::size_t(files + 1));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string name(entries.name(i));
+        const std::optional<EntryKind> kind = entries.kindOf(name);
+        QVERIFY2(kind.has_value(), name.c_str());
+        QVERIFY2(*kind == entries.kind(i), name.c_str());
+        for (const std::string& near : {name + "x", "x" + name, name.substr(0, name.size() - 1),
+                                        name.substr(1), name + ".log"})
+            QVERIFY2(!entries.kindOf(near), (near + " found beside " + name).c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolderEntries)
