@@ -192,6 +192,13 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
     return date;
 }
 
+std::optional<bool> StartTellsTorvexLog(const StartRead& start) {
+    const qint64 deciding = qMin(start.size, kDecidingBytes);
+    if (start.openError != 0 || !start.regular || start.statusSkipped || start.got < deciding)
+        return std::nullopt;
+    return IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding)));
+}
+
 std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
                                                bool listedAsFile) {
     const QString log = name + QStringLiteral(".log");
@@ -201,9 +208,8 @@ std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, c
         // replaced, unreadable, short) is told the careful way below, as before.
         StartRead start;
         ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), start);
-        const qint64 deciding = qMin(start.size, kDecidingBytes);
-        if (start.openError == 0 && start.regular && start.got >= deciding) {
-            if (!IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding))))
+        if (const std::optional<bool> torvexLog = StartTellsTorvexLog(start)) {
+            if (!*torvexLog)
                 return std::nullopt;
             return DateTimeValueFromEpochMs(start.lastWriteMs);
         }

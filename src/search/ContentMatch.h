@@ -3,6 +3,7 @@
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "SearchCriteria.h"
+#include "StartRead.h"
 
 #include <QString>
 #include <optional>
@@ -45,6 +46,9 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 // straight away (no status query by name first); nothing else changes.
 std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QString& name,
                                         DateTimeTextFormatter& texts, bool listedAsFile = false);
+// Whether a log's start, as read for a pass, begins as a Torvex log; none when it does not tell
+// (not opened, not a regular file, or read short of the bytes that decide).
+std::optional<bool> StartTellsTorvexLog(const StartRead& start);
 // The date alone, without its text: safe on any thread.
 std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
                                                bool listedAsFile = false);

@@ -87,7 +87,7 @@ void FolderEntries::indexNames() const {
     }
 }
 
-std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
+std::optional<std::size_t> FolderEntries::indexOf(std::string_view wanted) const {
     indexNames();
     if (m_byName.empty())
         return std::nullopt;
@@ -95,7 +95,14 @@ std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
     for (std::size_t at = NameHash(wanted) & mask; m_byName[at] != 0; at = (at + 1) & mask) {
         const std::uint32_t i = m_byName[at] - 1;
         if (name(i) == wanted)
-            return kind(i);
+            return i;
     }
     return std::nullopt;
+}
+
+std::optional<EntryKind> FolderEntries::kindOf(std::string_view wanted) const {
+    const std::optional<std::size_t> i = indexOf(wanted);
+    if (!i)
+        return std::nullopt;
+    return kind(*i);
 }

@@ -35,7 +35,9 @@ public:
     // The kind the listing gave the entry called name, or none when there is no such entry.
     // Safe on several threads at once only after indexNames().
     std::optional<EntryKind> kindOf(std::string_view name) const;
-    // Makes the index by name that kindOf uses, unless it is there.
+    // The entry called name, or none. Safe on several threads at once only after indexNames().
+    std::optional<std::size_t> indexOf(std::string_view name) const;
+    // Makes the index by name that kindOf and indexOf use, unless it is there.
     void indexNames() const;
     // The kind of the entry named as entry i's companion log (its name and ".log") when that may
     // be a file (listed as one, or a kind the listing did not tell); none otherwise. Answered

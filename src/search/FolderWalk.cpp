@@ -334,6 +334,8 @@ FolderWalk::PassPlan FolderWalk::planPass(const DirectoryListing& listing,
         if (open)
             plan.opened.push_back({std::uint32_t(i), ext == Extension::Other, ext});
     }
+    if (m_preparer.takesLogDates())
+        LinkCompanionLogs(entries, plan.opened); // a log read for its own row serves its file's
     return plan;
 }
 
@@ -491,6 +493,13 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                 if (prepared.logDate) {
                     row.LogFileDateRaw = *prepared.logDate;
                     row.LogFileDate = m_logDateText.text(*prepared.logDate);
+                }
+            } else if (const std::optional<CompanionLogFacts::Log> log =
+                           prepared.logs ? prepared.logs->known(prepared.companionLog)
+                                         : std::nullopt) {
+                if (log->torvexLog) {
+                    row.LogFileDateRaw = log->date;
+                    row.LogFileDate = m_logDateText.text(log->date);
                 }
             } else {
                 takeLogDate(listing, entries, i, name, row);

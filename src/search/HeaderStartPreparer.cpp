@@ -5,8 +5,8 @@
 #include "NameExtension.h"
 
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                                  const StartFile& file, FileStart& out,
-                                  RecentHeaderTexts& recent) const {
+                                  const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
+                                  const CompanionLogFacts& logs) const {
     const StartRead& start = out.read;
     const NameExtension extension = file.extension;
     if (start.openError != 0 || start.statusSkipped || !start.regular ||
@@ -33,6 +33,18 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
         const std::optional<EntryKind> logKind = entries.companionLogKind(file.entry);
         out.logTaken = true;
         if (logKind) {
+            if (const std::optional<CompanionLogFacts::Log> log = logs.known(file.companionLog)) {
+                if (log->torvexLog)
+                    out.logDate = log->date;
+                return;
+            }
+            if (file.companionLog >= 0) {
+                // The pass reads the log later, most often before the walk gets here.
+                out.logTaken = false;
+                out.logs = &logs;
+                out.companionLog = file.companionLog;
+                return;
+            }
             try {
                 out.logDate = CompanionLogValue(listing, out.name, logKind == EntryKind::File);
             } catch (...) {
@@ -45,5 +57,6 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
         out.logTaken = false;
         out.logDate.reset();
         out.logFailure = nullptr;
+        out.logs = nullptr;
     }
 }

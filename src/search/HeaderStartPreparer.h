@@ -11,7 +11,9 @@ public:
     explicit HeaderStartPreparer(bool logDates) : m_logDates(logDates) {}
 
     void prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                 const StartFile& file, FileStart& out, RecentHeaderTexts& recent) const override;
+                 const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
+                 const CompanionLogFacts& logs) const override;
+    bool takesLogDates() const { return m_logDates; }
 
 private:
     const bool m_logDates;

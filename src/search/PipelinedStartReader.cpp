@@ -157,8 +157,11 @@ void PipelinedStartReader::readRun(StartRunReader& reader, Pass& pass, std::size
         std::lock_guard lock(m_mutex);
         standDown();
     }
+    // The whole run's logs first: a log read in the same run as its file is never read twice.
+    LeaveCompanionLogs(pass.logs, files, out, count);
     for (std::size_t j = 0; j < count; ++j)
-        PrepareStart(pass.preparer, *pass.listing, *pass.entries, files[j], out[j], recent);
+        PrepareStart(pass.preparer, *pass.listing, *pass.entries, files[j], out[j], recent,
+                     pass.logs);
 }
 
 void PipelinedStartReader::noteSlowRead() {
@@ -284,6 +287,7 @@ void PipelinedStartReader::setUp(Pass& pass, const DirectoryListing& listing,
     // which the walk and a worker share more evenly.
     pass.runSize = m_helpWanted.load(std::memory_order_relaxed) ? m_slowRunSize : m_quickRunSize;
     pass.files = std::move(files);
+    pass.logs.reset(CompanionLogCells(pass.files));
     pass.claiming = true;
     pass.nextRun = 0;
     pass.heldRun.store(0, std::memory_order_relaxed);

@@ -25,6 +25,7 @@ private:
     const FolderEntries* m_entries = nullptr;
     const StartPreparer* m_preparer = nullptr;
     std::vector<StartFile> m_files;
+    CompanionLogFacts m_logs;
     FileStart m_read;
     RecentHeaderTexts m_recent;
 };
@@ -115,6 +116,7 @@ private:
         std::unique_ptr<StartSlots> slots;   // run r's files go into block r % runsAhead
         // Per run slot, the number (base + run + 1) of the run it holds complete.
         std::unique_ptr<std::atomic<std::uint64_t>[]> complete;
+        CompanionLogFacts logs; // what its runs read so far of its companion logs
     };
 
     void work(StartRunReader& reader);

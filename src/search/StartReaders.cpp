@@ -4,6 +4,8 @@
 
 #include "HeaderAnalyzer.h"
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include "FileErrors.h"
 #else
@@ -68,16 +70,60 @@ void ReadStartOf(int folderHandle, const FolderEntries& entries, StartFile file,
 }
 #endif
 
+void LeaveCompanionLogs(CompanionLogFacts& logs, const StartFile* files, const FileStart* starts,
+                        std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j)
+        if (files[j].asLog >= 0)
+            logs.leave(files[j].asLog, starts[j].read);
+}
+
+std::size_t CompanionLogCells(const std::vector<StartFile>& files) {
+    std::int32_t last = -1;
+    for (const StartFile& file : files)
+        last = std::max(last, file.asLog);
+    return std::size_t(last + 1);
+}
+
+void LinkCompanionLogs(const FolderEntries& entries, std::vector<StartFile>& files) {
+#ifndef Q_OS_WIN // elsewhere a log's date is always asked by name
+    static constexpr std::string_view kLog = ".log";
+    std::int32_t cells = 0;
+    for (StartFile& log : files) {
+        const std::string_view name = entries.name(log.entry);
+        if (name.size() <= kLog.size() || !name.ends_with(kLog) ||
+            entries.kind(log.entry) != EntryKind::File)
+            continue;
+        const std::optional<std::size_t> owner =
+            entries.indexOf(name.substr(0, name.size() - kLog.size()));
+        if (!owner)
+            continue;
+        const auto file =
+            std::lower_bound(files.begin(), files.end(), *owner,
+                             [](const StartFile& f, std::size_t entry) { return f.entry < entry; });
+        if (file == files.end() || file->entry != *owner)
+            continue;
+        file->companionLog = cells;
+        log.asLog = cells++;
+        log.statusIfHeader = false;
+    }
+#else
+    Q_UNUSED(entries);
+    Q_UNUSED(files);
+#endif
+}
+
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const StartFile& file, FileStart& out,
-                  RecentHeaderTexts& recent) {
+                  RecentHeaderTexts& recent, const CompanionLogFacts& logs) {
     out.analyzed = false;
     out.logTaken = false;
     out.logDate.reset();
     out.logFailure = nullptr;
+    out.logs = nullptr;
+    out.companionLog = -1;
     out.name = QString();
     if (preparer)
-        preparer->prepare(listing, entries, file, out, recent);
+        preparer->prepare(listing, entries, file, out, recent, logs);
 }
 
 void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,
@@ -86,6 +132,7 @@ void SequentialStartReader::begin(const DirectoryListing& listing, const FolderE
     m_entries = &entries;
     m_preparer = preparer;
     m_files = std::move(files);
+    m_logs.reset(CompanionLogCells(m_files));
 }
 
 FileStart& SequentialStartReader::take(std::size_t k) {
@@ -108,7 +155,8 @@ FileStart& SequentialStartReader::take(std::size_t k) {
 #else
     ReadStartOf(m_listing->nativeHandle(), *m_entries, m_files[k], read);
 #endif
-    PrepareStart(m_preparer, *m_listing, *m_entries, m_files[k], m_read, m_recent);
+    LeaveCompanionLogs(m_logs, &m_files[k], &m_read, 1);
+    PrepareStart(m_preparer, *m_listing, *m_entries, m_files[k], m_read, m_recent, m_logs);
     return m_read;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanionLogFacts.h"
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "FolderEntries.h"
@@ -32,6 +33,11 @@ struct StartFile {
     bool statusIfHeader;
     // For the preparer only: which kind of extension the walk found in the name.
     NameExtension extension = NameExtension::Other;
+    // Cells of the pass's CompanionLogFacts (-1: none). asLog: this file is the companion log of
+    // another file of the pass, and leaves what its start tells there. companionLog: where this
+    // file's own companion log, read in the same pass, leaves it.
+    std::int32_t asLog = -1;
+    std::int32_t companionLog = -1;
 };
 
 // A file's start as read, and what the preparer (if any) already made of it on the reader's
@@ -46,24 +52,38 @@ struct FileStart {
     bool logTaken = false;
     std::optional<DateTimeValue> logDate;
     std::exception_ptr logFailure;
+    // Otherwise, when logs is not null, the companion log is read later in the same pass: what
+    // it told may be in cell companionLog of logs by the time the walk gets to this file.
+    const CompanionLogFacts* logs = nullptr;
+    std::int32_t companionLog = -1;
     // The name as text, when not null.
     QString name;
 };
 
 // Works out what it can of one read file, on whichever thread read it. Called concurrently for
-// different files of one pass: it must keep no state of its own. recent is the calling thread's.
+// different files of one pass: it must keep no state of its own. recent is the calling thread's;
+// logs holds what the pass has read so far of its companion logs.
 class StartPreparer {
 public:
     virtual ~StartPreparer() = default;
     virtual void prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                         const StartFile& file, FileStart& out,
-                         RecentHeaderTexts& recent) const = 0;
+                         const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
+                         const CompanionLogFacts& logs) const = 0;
 };
 
+// Leaves in logs what the starts of count files just read tell of those that are companion logs.
+void LeaveCompanionLogs(CompanionLogFacts& logs, const StartFile* files, const FileStart* starts,
+                        std::size_t count);
 // Clears what an earlier file of the same slot left, then prepares it (nothing without preparer).
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const StartFile& file, FileStart& out,
-                  RecentHeaderTexts& recent);
+                  RecentHeaderTexts& recent, const CompanionLogFacts& logs);
+// The cells that files name, for CompanionLogFacts::reset.
+std::size_t CompanionLogCells(const std::vector<StartFile>& files);
+// Pairs each file of a pass (files, in listing order) with its companion log when the listing
+// calls the log a file and the pass reads it too, numbering the cells from 0. Such a log's
+// status is then always taken: its date is wanted.
+void LinkCompanionLogs(const FolderEntries& entries, std::vector<StartFile>& files);
 
 #ifndef Q_OS_WIN
 // Opens the file relative to the folder descriptor and reads its start, as ReadStartAt does,
