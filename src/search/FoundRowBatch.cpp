@@ -16,7 +16,7 @@ FoundRowBatch::FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLi
 
 void FoundRowBatch::add(FoundFile&& row) {
     m_rows.push_back(std::move(row));
-    if (m_rows.size() >= m_limits.maxRows || m_clock() - m_lastHandOverMs >= m_limits.intervalMs)
+    if (m_rows.size() >= m_limits.maxRows)
         handOver();
 }
 

@@ -18,6 +18,8 @@ class FoundRowBatch {
 public:
     FoundRowBatch(SearchSink& sink, const SearchClock& clock, BatchLimits limits);
 
+    // Hands the batch over when it is full. Whether the interval has passed is the caller's to
+    // ask (handOverIfDue), once per file examined: the walk reads the clock then anyway.
     void add(FoundFile&& row);
     // Hands over the rows held, if any (before a progress line, a skipped notice and the end).
     void handOver();
