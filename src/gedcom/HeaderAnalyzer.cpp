@@ -7,6 +7,9 @@
 #include "TextHelpers.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -141,24 +144,42 @@ struct HeaderText {
 // line whatever follows it, so the rest of the window need not be decoded. A line starts after
 // CR or LF; the walk skips the spaces in front of its level. Only ASCII bytes are looked at, and
 // no other byte decodes to ASCII.
+// Where "0 HEAD" first stands in bytes, or -1; most often at the very start.
+qsizetype HeadAt(QByteArrayView bytes) {
+    static constexpr QByteArrayView kHead("0 HEAD");
+    return bytes.startsWith(kHead) ? 0 : bytes.indexOf(kHead);
+}
+
+// The first CR or LF at or after i, else size. Sixteen bytes at a time where the processor
+// allows: this runs over every header line of every file examined.
+qsizetype LineBreakFrom(const char* data, qsizetype i, qsizetype size) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (hits != 0)
+            return i + qsizetype(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    while (i < size && data[i] != '\r' && data[i] != '\n')
+        ++i;
+    return i;
+}
+
 qsizetype HeaderBytesEnd(QByteArrayView bytes) {
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size && data[i] != '\r' && data[i] != '\n')
-        ++i;
+    qsizetype i = LineBreakFrom(data, 0, size);
     while (i < size) {
-        const char c = data[i++];
-        if (c != '\r' && c != '\n')
-            continue;
-        qsizetype k = i;
+        // data[i] ends a line; the next one starts after it.
+        qsizetype k = ++i;
         while (k < size && data[k] == ' ')
             ++k;
-        if (k < size && data[k] == '0') {
-            while (k < size && data[k] != '\r' && data[k] != '\n')
-                ++k;
-            return k;
-        }
+        if (k < size && data[k] == '0')
+            return LineBreakFrom(data, k, size);
+        i = LineBreakFrom(data, i, size);
     }
     return size;
 }
@@ -166,7 +187,6 @@ qsizetype HeaderBytesEnd(QByteArrayView bytes) {
 // Without a mark every byte decodes on its own and ASCII stays ASCII, so the header is found
 // among the bytes, and only the part the line reader will see (up to the first NUL) is decoded.
 HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
-    static constexpr char kHead[] = "0 HEAD";
     static constexpr char kLeHead[] = "0\0 \0H\0E\0A\0D\0";
     static constexpr char kBeHead[] = "\0"
                                       "0\0 \0H\0E\0A\0D";
@@ -180,15 +200,17 @@ HeaderText DecodeMarklessWindow(QByteArrayView window, bool dotGed) {
     qsizetype start = 0;
     if (!window.startsWith(QByteArrayView("0HH")) && dotGed) {
         result.searched = true;
-        start = window.indexOf(QByteArrayView(kHead, 6));
+        start = HeadAt(window);
         if (start < 0)
             return result; // no header anywhere in the window
         result.embedded = start > 0;
     }
-    qsizetype end = window.indexOf('\0', start);
-    if (end < 0)
-        end = window.size();
-    end = HeaderBytesEnd(window.sliced(start, end - start)) + start;
+    // The text ends at the first NUL: within the header's bytes that is where they end too (a
+    // NUL is no line break), and one beyond them changes nothing.
+    qsizetype end = HeaderBytesEnd(window.sliced(start)) + start;
+    const qsizetype nul = window.first(end).indexOf('\0', start);
+    if (nul >= 0)
+        end = nul;
     result.text = DecodeWindows1252(window.sliced(start, end - start));
     return result;
 }
@@ -200,7 +222,7 @@ QString DecodeMarkedUtf8Window(QByteArrayView body, bool dotGed) {
     constexpr qsizetype kLayoutBytes = 14; // what the "0HH" and UTF-16 layouts are told by
     qsizetype from = 0;
     if (dotGed && !body.startsWith(QByteArrayView("0HH"))) {
-        from = body.indexOf(QByteArrayView("0 HEAD"));
+        from = HeadAt(body);
         if (from < 0) // no header: only the layouts are looked at
             return DecodeUtf8Lenient(body.first(qMin(body.size(), kLayoutBytes)));
     }
@@ -315,8 +337,7 @@ bool WindowHoldsNoHeader(QByteArrayView window, bool dotGed) {
         window.startsWith(QByteArrayView(kLeHead, 12)) ||
         window.startsWith(QByteArrayView(kBeHead, 12)))
         return false;
-    const QByteArrayView head("0 HEAD");
-    return dotGed ? window.indexOf(head) < 0 : !window.startsWith(head);
+    return dotGed ? HeadAt(window) < 0 : !window.startsWith(QByteArrayView("0 HEAD"));
 }
 
 HeaderInfo AnalyzeGedcomHeader(const QString& path) {
