@@ -139,8 +139,9 @@ void TestCompanionLogs::logReadForItsOwnRowIsNotReadAgain() {
     const SearchClock clock = [] { return qint64(0); };
     FoundRowBatch rows(sink, clock, {});
     RewritingReader reader;
+    const WalkHooks hooks; // the walk keeps a reference
     {
-        FolderWalk walk(state, sink, rows, clock, reader, WalkHooks());
+        FolderWalk walk(state, sink, rows, clock, reader, hooks);
         walk.walk(tree.path("many/"));
     }
     rows.handOver();
