@@ -199,6 +199,19 @@ std::optional<bool> StartTellsTorvexLog(const StartRead& start) {
     return IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding)));
 }
 
+std::optional<CompanionLogFacts::Log> ReadCompanionLogAt(int folderHandle, const char* name) {
+#ifndef Q_OS_WIN
+    StartRead start;
+    ReadStartAt(folderHandle, name, start);
+    if (const std::optional<bool> torvexLog = StartTellsTorvexLog(start))
+        return CompanionLogFacts::Log{*torvexLog, DateTimeValueFromEpochMs(start.lastWriteMs)};
+#else
+    Q_UNUSED(folderHandle);
+    Q_UNUSED(name);
+#endif
+    return std::nullopt;
+}
+
 std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
                                                bool listedAsFile) {
     const QString log = name + QStringLiteral(".log");
@@ -206,12 +219,11 @@ std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, c
     if (listedAsFile) {
         // One open, status and read. Whatever is not plainly a readable file now (gone,
         // replaced, unreadable, short) is told the careful way below, as before.
-        StartRead start;
-        ReadStartAt(folder.nativeHandle(), EncodeNativePath(log).constData(), start);
-        if (const std::optional<bool> torvexLog = StartTellsTorvexLog(start)) {
-            if (!*torvexLog)
+        if (const auto read =
+                ReadCompanionLogAt(folder.nativeHandle(), EncodeNativePath(log).constData())) {
+            if (!read->torvexLog)
                 return std::nullopt;
-            return DateTimeValueFromEpochMs(start.lastWriteMs);
+            return read->date;
         }
     }
 #else

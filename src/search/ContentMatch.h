@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanionLogFacts.h"
 #include "DateTimeValue.h"
 #include "DirectoryListing.h"
 #include "SearchCriteria.h"
@@ -49,6 +50,9 @@ std::optional<LogDate> CompanionLogDate(const DirectoryListing& folder, const QS
 // Whether a log's start, as read for a pass, begins as a Torvex log; none when it does not tell
 // (not opened, not a regular file, or read short of the bytes that decide).
 std::optional<bool> StartTellsTorvexLog(const StartRead& start);
+// The log called name (native bytes) in the folder open as folderHandle, opened at once: what its
+// start tells, or none when it does not tell (only CompanionLogValue can then).
+std::optional<CompanionLogFacts::Log> ReadCompanionLogAt(int folderHandle, const char* name);
 // The date alone, without its text: safe on any thread.
 std::optional<DateTimeValue> CompanionLogValue(const DirectoryListing& folder, const QString& name,
                                                bool listedAsFile = false);

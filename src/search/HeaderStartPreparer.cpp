@@ -6,7 +6,7 @@
 
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
                                   const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
-                                  const CompanionLogFacts& logs) const {
+                                  const CompanionLogFacts& logs, int folderHandle) const {
     const StartRead& start = out.read;
     const NameExtension extension = file.extension;
     if (start.openError != 0 || start.statusSkipped || !start.regular ||
@@ -43,6 +43,21 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
                 out.logTaken = false;
                 out.logs = &logs;
                 out.companionLog = file.companionLog;
+                return;
+            }
+            if (folderHandle >= 0) {
+                // The listing's descriptors are not this thread's: a log the listing names a
+                // plain file is read through the thread's own descriptor of the folder; whatever
+                // that does not tell is left to the walk.
+                out.logTaken = false;
+                if (*logKind == EntryKind::File) {
+                    const std::string log = std::string(entries.name(file.entry)) + ".log";
+                    if (const auto read = ReadCompanionLogAt(folderHandle, log.c_str())) {
+                        out.logTaken = true;
+                        if (read->torvexLog)
+                            out.logDate = read->date;
+                    }
+                }
                 return;
             }
             try {

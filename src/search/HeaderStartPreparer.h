@@ -12,7 +12,7 @@ public:
 
     void prepare(const DirectoryListing& listing, const FolderEntries& entries,
                  const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
-                 const CompanionLogFacts& logs) const override;
+                 const CompanionLogFacts& logs, int folderHandle) const override;
     bool takesLogDates() const { return m_logDates; }
 
 private:

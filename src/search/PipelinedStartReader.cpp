@@ -2,9 +2,11 @@
 
 #ifndef Q_OS_WIN
 #include <QThread>
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 // A run read at this pace or slower, with the reader put to sleep meanwhile, came from the device
@@ -51,6 +53,40 @@ void StartSlots::makeFirst(std::size_t n) {
     for (n = std::min(n, m_capacity); m_made < n; ++m_made)
         new (m_starts + m_made) FileStart();
 }
+
+// A worker's own descriptors of the folders it reads in, by pass (its base number, never used
+// twice): the current pass and the offered one, so at most two are held.
+struct PipelinedStartReader::OwnFolders {
+    struct Held {
+        std::uint64_t pass = 0;
+        int fd = -1;
+    };
+    Held held[2];
+    int next = 0; // the one given up for the next pass
+
+    OwnFolders() = default;
+    OwnFolders(const OwnFolders&) = delete;
+    OwnFolders& operator=(const OwnFolders&) = delete;
+    ~OwnFolders() {
+        for (const Held& h : held)
+            if (h.fd >= 0)
+                ::close(h.fd);
+    }
+    // The pass's folder, fetched from the process's table when first asked; -1 (errno set)
+    // when that fails.
+    int handleFor(std::uint64_t pass, int processFd, const ProcessDescriptors& process) {
+        for (const Held& h : held)
+            if (h.fd >= 0 && h.pass == pass)
+                return h.fd;
+        Held& h = held[next];
+        next = 1 - next;
+        if (h.fd >= 0)
+            ::close(h.fd);
+        h.pass = pass;
+        h.fd = process.fetch(processFd);
+        return h.fd;
+    }
+};
 
 void CallRunReader::read(int folder, const FolderEntries& entries, const StartFile* files,
                          std::size_t count, FileStart* out, bool slowReads) {
@@ -139,14 +175,25 @@ PipelinedStartReader::Pass* PipelinedStartReader::passToClaim() {
 }
 
 void PipelinedStartReader::readRun(StartRunReader& reader, Pass& pass, std::size_t run,
-                                   bool slowReads, RecentHeaderTexts& recent) {
+                                   bool slowReads, RecentHeaderTexts& recent, OwnFolders* own) {
     const std::size_t first = runStart(pass, run);
     const std::size_t count = std::min(runStart(pass, run + 1), pass.files.size()) - first;
     const StartFile* files = pass.files.data() + first;
     FileStart* out = &slot(pass, run, first);
     const auto started = std::chrono::steady_clock::now();
     const long sleeps = SleepsSoFar();
-    reader.read(pass.folder, *pass.entries, files, count, out, slowReads);
+    const int ownFolder = own ? own->handleFor(pass.base, pass.folder, m_processDescriptors) : -1;
+    if (own && ownFolder < 0) {
+        // Practically never (the folder is open in the process's table while its pass runs):
+        // the run's files count as not opened, for the reason the fetch failed.
+        const int error = errno;
+        for (std::size_t j = 0; j < count; ++j) {
+            OpenForStartRead(-1, "", out[j].read);
+            out[j].read.openError = error;
+        }
+    } else {
+        reader.read(own ? ownFolder : pass.folder, *pass.entries, files, count, out, slowReads);
+    }
     const std::uint64_t runs = m_runsRead.fetch_add(1, std::memory_order_relaxed) + 1;
     if (std::chrono::steady_clock::now() - started > count * kSlowPerFile &&
         SleepsSoFar() > sleeps) {
@@ -161,7 +208,7 @@ void PipelinedStartReader::readRun(StartRunReader& reader, Pass& pass, std::size
     LeaveCompanionLogs(pass.logs, files, out, count);
     for (std::size_t j = 0; j < count; ++j)
         PrepareStart(pass.preparer, *pass.listing, *pass.entries, files[j], out[j], recent,
-                     pass.logs);
+                     pass.logs, ownFolder);
 }
 
 void PipelinedStartReader::noteSlowRead() {
@@ -225,6 +272,9 @@ void PipelinedStartReader::signalWork() {
 
 void PipelinedStartReader::work(StartRunReader& reader) {
     RecentHeaderTexts recent; // this thread's own
+    OwnFolders ownFolders;
+    OwnFolders* const own =
+        m_processDescriptors.takeOwnTable(reader.descriptorsToKeep()) ? &ownFolders : nullptr;
     std::unique_lock lock(m_mutex);
     for (;;) {
         // A spinning worker is not idle: nobody needs to wake it.
@@ -252,7 +302,7 @@ void PipelinedStartReader::work(StartRunReader& reader) {
         lock.unlock();
         // The pass's files, entries, listing and preparer stay as they are until end() or
         // withdraw(), which wait for this run.
-        readRun(reader, pass, run, slowReads, recent);
+        readRun(reader, pass, run, slowReads, recent, own);
         pass.complete[run % m_runsAhead].store(number, std::memory_order_release);
         lock.lock();
         --pass.inFlight;
@@ -374,7 +424,7 @@ FileStart& PipelinedStartReader::take(std::size_t k) {
         const std::optional<std::size_t> own = takeRunForWalk(run);
         if (!own)
             break;
-        readRun(*m_walkReader, pass, *own, false, m_walkRecent);
+        readRun(*m_walkReader, pass, *own, false, m_walkRecent, nullptr);
         pass.complete[*own % m_runsAhead].store(pass.base + *own + 1, std::memory_order_release);
     }
     if (complete.load(std::memory_order_acquire) != number &&

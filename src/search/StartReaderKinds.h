@@ -2,6 +2,7 @@
 
 // The back ends behind MakeStartReader.
 
+#include "OwnDescriptors.h"
 #include "StartReaders.h"
 
 #include <atomic>
@@ -57,6 +58,9 @@ public:
     virtual ~StartRunReader() = default;
     virtual void read(int folder, const FolderEntries& entries, const StartFile* files,
                       std::size_t count, FileStart* out, bool slowReads) = 0;
+    // The descriptors its reads need besides the folder's (a ring's), kept when its thread
+    // takes a descriptor table of its own.
+    virtual std::vector<int> descriptorsToKeep() const { return {}; }
 };
 
 // Plain system calls, one file after the other; with slow reads, the whole run is opened first
@@ -119,10 +123,12 @@ private:
         CompanionLogFacts logs; // what its runs read so far of its companion logs
     };
 
+    struct OwnFolders;
     void work(StartRunReader& reader);
-    // Reads and prepares run number run of pass into its slots.
+    // Reads and prepares run number run of pass into its slots. own: the calling worker's own
+    // descriptors of folders, when it has a table of its own (null: it shares the listings').
     void readRun(StartRunReader& reader, Pass& pass, std::size_t run, bool slowReads,
-                 RecentHeaderTexts& recent);
+                 RecentHeaderTexts& recent, OwnFolders* own);
     // A run the walk takes to read itself: run when no worker has it yet, else the next one
     // free to read ahead; none when no run is free.
     std::optional<std::size_t> takeRunForWalk(std::size_t run);
@@ -192,6 +198,9 @@ private:
     std::atomic<bool> m_helpWanted{false};
     // m_runsRead at the last slow run; set under m_mutex.
     std::atomic<std::uint64_t> m_lastSlowRun{0};
+    // Lets each worker take a descriptor table of its own (where the system allows), so that
+    // its opens and closes do not contend with the walk's for one table.
+    const ProcessDescriptors m_processDescriptors;
     const bool m_spinWorthIt;   // another processor runs the walk while a worker spins
     std::size_t m_spinning = 0; // workers spinning for work; under m_mutex
     std::atomic<std::uint64_t> m_workSignal{0};

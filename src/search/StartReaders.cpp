@@ -114,7 +114,7 @@ void LinkCompanionLogs(const FolderEntries& entries, std::vector<StartFile>& fil
 
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const StartFile& file, FileStart& out,
-                  RecentHeaderTexts& recent, const CompanionLogFacts& logs) {
+                  RecentHeaderTexts& recent, const CompanionLogFacts& logs, int folderHandle) {
     out.analyzed = false;
     out.logTaken = false;
     out.logDate.reset();
@@ -123,7 +123,7 @@ void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing
     out.companionLog = -1;
     out.name = QString();
     if (preparer)
-        preparer->prepare(listing, entries, file, out, recent, logs);
+        preparer->prepare(listing, entries, file, out, recent, logs, folderHandle);
 }
 
 void SequentialStartReader::begin(const DirectoryListing& listing, const FolderEntries& entries,

@@ -62,13 +62,15 @@ struct FileStart {
 
 // Works out what it can of one read file, on whichever thread read it. Called concurrently for
 // different files of one pass: it must keep no state of its own. recent is the calling thread's;
-// logs holds what the pass has read so far of its companion logs.
+// logs holds what the pass has read so far of its companion logs. folderHandle: the folder's
+// descriptor in the calling thread's own descriptor table, or -1 when the thread shares the
+// listing's (then it may use the listing itself).
 class StartPreparer {
 public:
     virtual ~StartPreparer() = default;
     virtual void prepare(const DirectoryListing& listing, const FolderEntries& entries,
                          const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
-                         const CompanionLogFacts& logs) const = 0;
+                         const CompanionLogFacts& logs, int folderHandle) const = 0;
 };
 
 // Leaves in logs what the starts of count files just read tell of those that are companion logs.
@@ -77,7 +79,7 @@ void LeaveCompanionLogs(CompanionLogFacts& logs, const StartFile* files, const F
 // Clears what an earlier file of the same slot left, then prepares it (nothing without preparer).
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const StartFile& file, FileStart& out,
-                  RecentHeaderTexts& recent, const CompanionLogFacts& logs);
+                  RecentHeaderTexts& recent, const CompanionLogFacts& logs, int folderHandle = -1);
 // The cells that files name, for CompanionLogFacts::reset.
 std::size_t CompanionLogCells(const std::vector<StartFile>& files);
 // Pairs each file of a pass (files, in listing order) with its companion log when the listing

@@ -28,6 +28,8 @@ public:
         if (m_ready)
             io_uring_queue_exit(&m_ring);
     }
+    std::vector<int> descriptorsToKeep() const override { return {m_ring.ring_fd}; }
+
     // False when the system refuses a ring: ENOSYS, EPERM (seccomp), ENOMEM.
     bool open() {
         m_ready = io_uring_queue_init(2 * kBatch, &m_ring, 0) >= 0;

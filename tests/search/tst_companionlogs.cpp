@@ -108,21 +108,32 @@ private Q_SLOTS:
 
 void TestCompanionLogs::logDatesAsAskedByName_data() {
     QTest::addColumn<IoBackEnd>("backEnd");
-    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring})
-        QTest::addRow("%s", qPrintable(IoBackEndName(backEnd))) << backEnd;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("rows");
+    // All Files: the logs are read in the same pass as their files. GEDCOM Files: they are not,
+    // so each is read for its file alone (by a reader thread through its own descriptors).
+    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring}) {
+        QTest::addRow("%s, all files", qPrintable(IoBackEndName(backEnd)))
+            << backEnd << QStringLiteral("All Files (*.*)") << 65;
+        QTest::addRow("%s, GEDCOM files", qPrintable(IoBackEndName(backEnd)))
+            << backEnd << QStringLiteral("GEDCOM Files (*.ged)") << 64;
+    }
 }
 
 void TestCompanionLogs::logDatesAsAskedByName() {
     QFETCH(IoBackEnd, backEnd);
+    QFETCH(QString, type);
+    QFETCH(int, rows);
     FixtureTree tree;
     MakeLogs(tree);
-    SearchCriteria criteria = CriteriaFor(tree.root(), QStringLiteral("All Files (*.*)"));
+    SearchCriteria criteria = CriteriaFor(tree.root(), type);
     criteria.IncludeSubfolders = true;
     RecordingSink sink;
     SearchRun run(criteria, sink);
     run.setIoBackEnd(backEnd);
     run.execute();
-    QVERIFY2(sink.rows.size() >= 64, qPrintable(QString::number(sink.rows.size())));
+    QCOMPARE(int(sink.rows.size()), rows);
+    QVERIFY2(sink.skippedPaths.isEmpty(), qPrintable(sink.skippedPaths.join(QLatin1Char(' '))));
     int dated = 0;
     for (const FoundFile& row : sink.rows)
         dated += row.LogFileDateRaw != 0;
