@@ -407,16 +407,26 @@ bool FolderWalk::offerPassFrom(ListedFolder& folderListed, std::size_t mask) {
     return false;
 }
 
-void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntries& entries,
-                             std::size_t i, const QString& name, FoundFile& row) {
-    const std::optional<EntryKind> logKind = entries.companionLogKind(i);
-    if (!logKind)
+void FolderWalk::setLogDate(FoundFile& row, std::optional<DateTimeValue> date) {
+    if (!date)
         return;
-    if (const auto log =
-            CompanionLogDate(listing, name, m_logDateText, logKind == EntryKind::File)) {
-        row.LogFileDateRaw = log->value;
-        row.LogFileDate = log->text;
+    row.LogFileDateRaw = *date;
+    row.LogFileDate = m_logDateText.text(*date);
+}
+
+void FolderWalk::takeLogDate(const DirectoryListing& listing, const FolderEntries& entries,
+                             std::size_t i, const QString& name, const FileStart& prepared,
+                             FoundFile& row) {
+    // The log may have been read in this pass since the file was prepared.
+    if (const std::optional<CompanionLogFacts::Log> log =
+            prepared.logs ? prepared.logs->known(prepared.companionLog) : std::nullopt) {
+        if (log->torvexLog)
+            setLogDate(row, log->date);
+        return;
     }
+    const std::optional<EntryKind> logKind = entries.companionLogKind(i);
+    if (logKind)
+        setLogDate(row, CompanionLogValue(listing, name, logKind == EntryKind::File));
 }
 
 void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
@@ -490,19 +500,9 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             if (prepared.logTaken) {
                 if (prepared.logFailure)
                     std::rethrow_exception(prepared.logFailure);
-                if (prepared.logDate) {
-                    row.LogFileDateRaw = *prepared.logDate;
-                    row.LogFileDate = m_logDateText.text(*prepared.logDate);
-                }
-            } else if (const std::optional<CompanionLogFacts::Log> log =
-                           prepared.logs ? prepared.logs->known(prepared.companionLog)
-                                         : std::nullopt) {
-                if (log->torvexLog) {
-                    row.LogFileDateRaw = log->date;
-                    row.LogFileDate = m_logDateText.text(log->date);
-                }
+                setLogDate(row, prepared.logDate);
             } else {
-                takeLogDate(listing, entries, i, name, row);
+                takeLogDate(listing, entries, i, name, prepared, row);
             }
             m_rows.add(std::move(row)); // every field is set again for the next row
         }

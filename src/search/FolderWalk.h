@@ -110,9 +110,12 @@ private:
     bool passesNameFilters(const FolderEntries& entries, std::size_t i, Extension& ext) const;
     void examine(const QString& folder, const DirectoryListing& listing,
                  const FolderEntries& entries, std::size_t i, Extension ext, FileStart& prepared);
-    // The companion log's date into row, when the reader did not prepare it.
+    // The companion log's date into row, when the reader did not prepare it: from what the pass
+    // read of the log meanwhile, else asked by name.
     void takeLogDate(const DirectoryListing& listing, const FolderEntries& entries, std::size_t i,
-                     const QString& name, FoundFile& row);
+                     const QString& name, const FileStart& prepared, FoundFile& row);
+    // Sets the row's log date and its text, when there is one.
+    void setLogDate(FoundFile& row, std::optional<DateTimeValue> date);
     void countExamined();
     void setCurrentName(const FolderEntries& entries, std::size_t i);
     // Counts a folder or file that could not be opened or read, and reports it.
