@@ -30,6 +30,13 @@ bool FolderEntries::mayHoldFile(std::string_view wanted) const {
 }
 
 std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
+    const std::optional<std::size_t> log = companionLogEntry(i);
+    if (!log)
+        return std::nullopt;
+    return kind(*log);
+}
+
+std::optional<std::size_t> FolderEntries::companionLogEntry(std::size_t i) const {
     // Asked for nearly every row: the log's name is put together on the stack when it fits.
     static constexpr std::string_view kLog = ".log";
     const std::string_view own = name(i);
@@ -44,9 +51,9 @@ std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
         onHeap.append(own).append(kLog);
         logName = onHeap;
     }
-    const std::optional<EntryKind> kind = kindOf(logName);
-    if (kind == EntryKind::File || kind == EntryKind::Unknown)
-        return kind;
+    const std::optional<std::size_t> log = indexOf(logName);
+    if (log && (kind(*log) == EntryKind::File || kind(*log) == EntryKind::Unknown))
+        return log;
     return std::nullopt;
 }
 

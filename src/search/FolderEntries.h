@@ -43,6 +43,8 @@ public:
     // be a file (listed as one, or a kind the listing did not tell); none otherwise. Answered
     // from the listing: no system call for the many files that have no log.
     std::optional<EntryKind> companionLogKind(std::size_t i) const;
+    // The same log's entry, under the same condition.
+    std::optional<std::size_t> companionLogEntry(std::size_t i) const;
 
 private:
     struct Entry {

@@ -30,9 +30,10 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
         if (!m_logDates)
             return;
         // The listing's index by name was made before the pass began.
-        const std::optional<EntryKind> logKind = entries.companionLogKind(file.entry);
+        const std::optional<std::size_t> logEntry = entries.companionLogEntry(file.entry);
         out.logTaken = true;
-        if (logKind) {
+        if (logEntry) {
+            const EntryKind logKind = entries.kind(*logEntry);
             if (const std::optional<CompanionLogFacts::Log> log = logs.known(file.companionLog)) {
                 if (log->torvexLog)
                     out.logDate = log->date;
@@ -50,9 +51,9 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
                 // plain file is read through the thread's own descriptor of the folder; whatever
                 // that does not tell is left to the walk.
                 out.logTaken = false;
-                if (*logKind == EntryKind::File) {
-                    const std::string log = std::string(entries.name(file.entry)) + ".log";
-                    if (const auto read = ReadCompanionLogAt(folderHandle, log.c_str())) {
+                if (logKind == EntryKind::File) {
+                    if (const auto read =
+                            ReadCompanionLogAt(folderHandle, entries.nativeName(*logEntry))) {
                         out.logTaken = true;
                         if (read->torvexLog)
                             out.logDate = read->date;
