@@ -1,9 +1,9 @@
 // Appends realistic rows to the result table in bulk mode and sorts them by every clickable
 // column, printing times against their targets and the heap the table holds per row; then
 // checks a header click and scrolling with a million rows in a real (offscreen) view.
-#include "FileNameListView.h"
-#include "ResultTable.h"
-#include "SizeText.h"
+#include "FindFile/FileNameListView.h"
+#include "common/SizeText.h"
+#include "results/ResultTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

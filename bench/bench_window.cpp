@@ -2,10 +2,10 @@
 // moment the window is idle again, against quendal-scan running the same search; and the
 // longest stall of the UI thread meanwhile, seen by a 1 ms heartbeat timer.
 // Prints one line: "WINDOW_SECONDS CLI_SECONDS LONGEST_STALL_MS same|DIFFERENT WINDOW_STATUS".
-#include "LocalTimeZone.h"
-#include "SettingsMedium.h"
-#include "TFindFileForm.h"
+#include "FindFile/TFindFileForm.h"
 #include "TFindFileFormProbe.h"
+#include "platform/LocalTimeZone.h"
+#include "platform/SettingsMedium.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Any bytes decoded as ANSEL, and as every encoding the content search may detect: the text is
 // already in normalization form C, and ANSEL gives at most one code unit per byte before it.
-#include "AnselDecoding.h"
-#include "DecodedContent.h"
+#include "common/AnselDecoding.h"
+#include "search/DecodedContent.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The content search: the byte search over text without a mark, and the piece-by-piece search
 // over text of any mark, must agree with the text search over the decoded whole, for every
 // search text, match case, whole word and piece size.
-#include "AnsiSearch.h"
-#include "ByteSource.h"
-#include "ContentMatch.h"
-#include "StreamTextSearch.h"
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
+#include "platform/ByteSource.h"
+#include "search/AnsiSearch.h"
+#include "search/ContentMatch.h"
+#include "search/StreamTextSearch.h"
 
 #include <cstdint>
 #include <cstdlib>

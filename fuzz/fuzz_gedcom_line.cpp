@@ -1,6 +1,6 @@
 // ReadGedcomLine on arbitrary UTF-16 text: it must never read past the text, and every call
 // must move the cursor on unless it stands at the end.
-#include "GedcomLine.h"
+#include "gedcom/GedcomLine.h"
 
 #include <cstdint>
 #include <cstdlib>

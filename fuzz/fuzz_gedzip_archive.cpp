@@ -1,8 +1,8 @@
 // Any bytes handed to libzip as a .gdz archive: a Type always comes out, the media entries and
 // gedcom.ged read without a crash, and no read of gedcom.ged goes past the limit it was given.
-#include "FileErrors.h"
-#include "GedzipArchive.h"
-#include "GedzipHeader.h"
+#include "common/FileErrors.h"
+#include "gedzip/GedzipArchive.h"
+#include "gedzip/GedzipHeader.h"
 
 #include <cstdint>
 #include <cstdlib>

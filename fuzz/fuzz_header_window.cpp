@@ -1,6 +1,6 @@
 // The header analysis on an arbitrary window of up to 4096 bytes, with each kind of extension;
 // and a good header after the UTF-8 mark stays recognised whatever bytes follow it.
-#include "HeaderAnalyzer.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 #include <cstdint>
 #include <cstdlib>

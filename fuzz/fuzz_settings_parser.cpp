@@ -1,6 +1,6 @@
 // The settings file parser on arbitrary bytes: a file is written back exactly as it was read,
 // and a value written into it, whatever it holds, reads back the same.
-#include "IniDocument.h"
+#include "platform/IniDocument.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The decoding of whole files by their byte-order mark; lenient UTF-8 must give back exactly the
 // bytes of well-formed input, and never more code units than bytes nor a lone surrogate.
-#include "TextDecoding.h"
-#include "Utf8ChunkDecoder.h"
+#include "common/TextDecoding.h"
+#include "common/Utf8ChunkDecoder.h"
 
 #include <QUtf8StringView>
 

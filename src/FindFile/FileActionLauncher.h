@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTimeValue.h"
-#include "DesktopShell.h"
+#include "common/DateTimeValue.h"
+#include "platform/DesktopShell.h"
 
 #include <QObject>
 #include <QThread>

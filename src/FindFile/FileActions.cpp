@@ -1,11 +1,11 @@
 #include "TFindFileForm.h"
 
-#include "AbsolutePath.h"
-#include "ContentMatch.h"
-#include "FolderWalk.h"
-#include "NativeFile.h"
-#include "NumberText.h"
-#include "TextHelpers.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
+#include "platform/AbsolutePath.h"
+#include "platform/NativeFile.h"
+#include "platform/PathSeparators.h"
+#include "search/ContentMatch.h"
 
 // The commands that hand a found file to other programs. None of them changes a file, and
 // none waits for the desktop on the window's thread: the desktop is asked on the file

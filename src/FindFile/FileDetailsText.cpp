@@ -1,6 +1,6 @@
 #include "FileDetailsText.h"
 
-#include "CharsetVerdict.h"
+#include "gedcom/CharsetVerdict.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "FileDetailsWorker.h"
 
-#include "ByteSource.h"
-#include "FileErrors.h"
-#include "GedzipArchive.h"
-#include "GedzipDetails.h"
-#include "SequentialFile.h"
+#include "common/FileErrors.h"
+#include "gedzip/GedzipArchive.h"
+#include "gedzip/GedzipDetails.h"
+#include "platform/ByteSource.h"
+#include "platform/SequentialFile.h"
 
 #include <limits>
 

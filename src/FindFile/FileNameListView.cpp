@@ -1,7 +1,7 @@
 #include "FileNameListView.h"
 
-#include "DateTimeValue.h"
 #include "FileTypeIcons.h"
+#include "common/DateTimeValue.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

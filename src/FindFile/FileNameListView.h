@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultTable.h"
+#include "results/ResultTable.h"
 
 #include <QTableView>
 

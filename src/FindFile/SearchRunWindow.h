@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileNameListModel.h"
+#include "results/FileNameListModel.h"
 
 #include <QString>
 #include <vector>

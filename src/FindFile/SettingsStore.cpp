@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "SearchRun.h"
+#include "RecentList.h"
 
 namespace {
 const QString kFindFiles = QStringLiteral("\\FindFiles");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsMedium.h"
+#include "platform/SettingsMedium.h"
 
 #include <QPoint>
 #include <QSize>

@@ -1,14 +1,16 @@
 #include "TFindFileForm.h"
 
-#include "AbsolutePath.h"
 #include "FileDetailsPane.h"
-#include "FolderWalk.h"
-#include "LookInCheck.h"
-#include "ProgramVersion.h"
-#include "SearchRun.h"
+#include "RecentList.h"
 #include "StatusLine.h"
 #include "TThread1.h"
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
+#include "platform/AbsolutePath.h"
+#include "platform/PathSeparators.h"
+#include "platform/ProgramVersion.h"
+#include "search/FolderWalk.h"
+#include "search/LookInCheck.h"
+#include "search/SearchRun.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "DesktopDialogs.h"
-#include "DesktopShell.h"
 #include "FileActionLauncher.h"
 #include "FileNameListView.h"
-#include "ResultTable.h"
 #include "SearchAnimation.h"
 #include "SearchRunWindow.h"
-#include "SettingsMedium.h"
 #include "SettingsStore.h"
 #include "TableCommands.h"
+#include "platform/DesktopShell.h"
+#include "platform/SettingsMedium.h"
+#include "results/ResultTable.h"
 
 #include <QAction>
 #include <QCheckBox>

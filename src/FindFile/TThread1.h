@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SearchRun.h"
 #include "SearchRunWindow.h"
-#include "SearchSink.h"
+#include "search/SearchRun.h"
+#include "search/SearchSink.h"
 
 #include <QEvent>
 #include <QThread>

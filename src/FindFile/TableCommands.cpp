@@ -1,6 +1,6 @@
 #include "TableCommands.h"
 
-#include "TableExport.h"
+#include "rows/TableExport.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "DesktopDialogs.h"
 #include "FileActionLauncher.h"
-#include "FileCalls.h"
-#include "FileNameListModel.h"
 #include "TableFileDialog.h"
+#include "platform/FileCalls.h"
+#include "results/FileNameListModel.h"
 
 #include <QAction>
 #include <QObject>

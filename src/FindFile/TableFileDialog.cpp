@@ -1,6 +1,6 @@
 #include "TableFileDialog.h"
 
-#include "TableExport.h"
+#include "rows/TableExport.h"
 
 #include <QFileDialog>
 

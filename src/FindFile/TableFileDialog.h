@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowFormat.h"
+#include "rows/RowFormat.h"
 
 #include <QString>
 #include <QStringList>

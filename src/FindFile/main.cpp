@@ -1,12 +1,12 @@
 #include "ApplicationTitle.h"
-#include "DesktopShell.h"
-#include "DocumentsFolder.h"
-#include "FailureReport.h"
-#include "LocalTimeZone.h"
-#include "ProcessSpawn.h"
-#include "ProgramVersion.h"
-#include "SettingsMedium.h"
 #include "TFindFileForm.h"
+#include "platform/DesktopShell.h"
+#include "platform/DocumentsFolder.h"
+#include "platform/FailureReport.h"
+#include "platform/LocalTimeZone.h"
+#include "platform/ProcessSpawn.h"
+#include "platform/ProgramVersion.h"
+#include "platform/SettingsMedium.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "CliStream.h"
 
-#include "NativePath.h"
-#include "TextEscaping.h"
+#include "platform/NativePath.h"
+#include "rows/TextEscaping.h"
 
 namespace {
 // Enough to write rows in few system calls, small enough that a write error shows early.

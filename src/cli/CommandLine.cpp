@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "FolderWalk.h"
-#include "TypeMasks.h"
+#include "platform/PathSeparators.h"
+#include "search/TypeMasks.h"
 
 #include <QCommandLineParser>
 

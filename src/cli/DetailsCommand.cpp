@@ -1,11 +1,11 @@
 #include "DetailsCommand.h"
 
-#include "FileDetails.h"
-#include "GedzipArchive.h"
-#include "GedzipDetails.h"
-#include "NativePath.h"
 #include "PerFileCommand.h"
-#include "TextEscaping.h"
+#include "gedcom/FileDetails.h"
+#include "gedzip/GedzipArchive.h"
+#include "gedzip/GedzipDetails.h"
+#include "platform/NativePath.h"
+#include "rows/TextEscaping.h"
 
 namespace {
 

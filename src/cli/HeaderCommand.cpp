@@ -1,9 +1,9 @@
 #include "HeaderCommand.h"
 
-#include "GedzipHeader.h"
-#include "HeaderAnalyzer.h"
 #include "PerFileCommand.h"
-#include "TextEscaping.h"
+#include "gedcom/HeaderAnalyzer.h"
+#include "gedzip/GedzipHeader.h"
+#include "rows/TextEscaping.h"
 
 int RunHeaderCommand(const QStringList& files, CliStream& out, CliStream& err) {
     const bool terminal = out.isTerminal();

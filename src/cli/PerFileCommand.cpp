@@ -1,7 +1,7 @@
 #include "PerFileCommand.h"
 
 #include "ExitStatus.h"
-#include "FileErrors.h"
+#include "common/FileErrors.h"
 
 int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, const char* verb,
                       const std::function<QByteArray(const QString& path)>& outputFor) {

@@ -2,9 +2,10 @@
 
 #include "CommandLine.h"
 #include "ExitStatus.h"
-#include "FolderWalk.h"
-#include "LookInCheck.h"
-#include "SearchRun.h"
+#include "platform/PathSeparators.h"
+#include "search/FolderWalk.h"
+#include "search/LookInCheck.h"
+#include "search/SearchRun.h"
 
 namespace {
 // Rows go to stdout as their batches arrive; status lines to stderr, as the window's status line.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CliStream.h"
-#include "FolderWalk.h"
-#include "RowFormat.h"
-#include "SearchCriteria.h"
-#include "StartReaders.h"
+#include "common/SearchCriteria.h"
+#include "rows/RowFormat.h"
+#include "search/FolderWalk.h"
+#include "search/StartReaders.h"
 
 #include <QStringList>
 #include <atomic>

@@ -2,15 +2,15 @@
 #include "CommandLine.h"
 #include "DetailsCommand.h"
 #include "ExitStatus.h"
-#include "FailureReport.h"
 #include "HeaderCommand.h"
-#include "NativePath.h"
-#include "ProgramVersion.h"
 #include "ScanCommand.h"
 #include "StopSignals.h"
+#include "platform/FailureReport.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramVersion.h"
 
-#include "LocalTimeZone.h"
-#include "ProcessSpawn.h"
+#include "platform/LocalTimeZone.h"
+#include "platform/ProcessSpawn.h"
 
 #include <QCoreApplication>
 #include <QFile>

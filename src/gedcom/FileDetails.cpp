@@ -1,12 +1,12 @@
 #include "FileDetails.h"
 
-#include "AnselDecoding.h"
-#include "ByteSource.h"
 #include "CharsetVerdict.h"
 #include "GedcomLine.h"
 #include "GedcomLineStream.h"
-#include "SequentialFile.h"
-#include "TextDecoding.h"
+#include "common/AnselDecoding.h"
+#include "common/TextDecoding.h"
+#include "platform/ByteSource.h"
+#include "platform/SequentialFile.h"
 
 #include <limits>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "GedcomLine.h"
 #include "HeaderVersion.h"
-#include "NativeFile.h"
-#include "TextDecoding.h"
-#include "TextHelpers.h"
+#include "common/TextDecoding.h"
+#include "common/TextHelpers.h"
+#include "platform/NativeFile.h"
 
 #include <array>
 #ifdef __SSE2__

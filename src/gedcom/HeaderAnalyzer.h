@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeaderInfo.h"
+#include "common/HeaderInfo.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "GedzipArchive.h"
 
-#include "FileErrors.h"
-#include "NativeFile.h"
-#include "NativePath.h"
+#include "common/FileErrors.h"
+#include "platform/NativeFile.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

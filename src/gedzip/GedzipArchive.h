@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteSource.h"
-#include "DirectoryListing.h"
+#include "platform/ByteSource.h"
+#include "platform/DirectoryListing.h"
 
 #include <QByteArray>
 #include <QString>

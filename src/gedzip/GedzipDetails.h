@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDetails.h"
+#include "gedcom/FileDetails.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "GedzipHeader.h"
 
-#include "HeaderAnalyzer.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 QString GedzipStateType(GedzipState state) {
     switch (state) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GedzipArchive.h"
-#include "HeaderInfo.h"
+#include "common/HeaderInfo.h"
 
 // The row texts of a GEDZIP archive: those of its gedcom.ged, analysed from its first bytes as
 // any file named .ged is, with "GEDZIP " before the Type; or, when gedcom.ged cannot be read,

@@ -1,8 +1,8 @@
 #include "DirectoryListing.h"
 
-#include "FileErrors.h"
 #include "NativePath.h"
 #include "SequentialFile.h"
+#include "common/FileErrors.h"
 
 #include <cerrno>
 

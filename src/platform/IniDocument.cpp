@@ -1,6 +1,6 @@
 #include "IniDocument.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 #include <optional>
 

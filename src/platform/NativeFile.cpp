@@ -1,7 +1,7 @@
 #include "NativeFile.h"
 
-#include "FileErrors.h"
 #include "NativePath.h"
+#include "common/FileErrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "NativePath.h"
 
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
 
 QString DecodeNativePath(QByteArrayView bytes) {
     // Never more code units than bytes: a four-byte sequence makes two.

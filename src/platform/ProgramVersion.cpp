@@ -1,6 +1,6 @@
 #include "ProgramVersion.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 QString FileVersionRecord() {
 #ifdef QUENDAL_VERSION_RECORD

@@ -1,8 +1,8 @@
 #include "SequentialFile.h"
 
-#include "FileErrors.h"
 #include "NativeFile.h"
 #include "NativePath.h"
+#include "common/FileErrors.h"
 
 #include <cerrno>
 

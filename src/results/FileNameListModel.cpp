@@ -1,10 +1,10 @@
 #include "FileNameListModel.h"
 
-#include "AbsolutePath.h"
 #include "FilePathsMimeData.h"
-#include "NumberText.h"
 #include "RawNumbers.h"
-#include "SizeText.h"
+#include "common/NumberText.h"
+#include "common/SizeText.h"
+#include "platform/AbsolutePath.h"
 
 #include <algorithm>
 
@@ -153,8 +153,8 @@ quint32 FileNameListModel::internShared(std::size_t k, const QString& text) {
         const quint32 id = recent[r];
         const QString& held = m_shared.text(id);
         // Rows of one folder share its path's very text: no need to compare the characters.
-        const bool same = held.constData() == text.constData() ? held.size() == text.size()
-                                                               : held == text;
+        const bool same =
+            held.constData() == text.constData() ? held.size() == text.size() : held == text;
         if (same) {
             std::rotate(recent.begin(), recent.begin() + r, recent.begin() + r + 1);
             return id;

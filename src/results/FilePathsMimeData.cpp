@@ -1,6 +1,6 @@
 #include "FilePathsMimeData.h"
 
-#include "FileUri.h"
+#include "platform/FileUri.h"
 
 namespace {
 const QString kUriList = QStringLiteral("text/uri-list");

@@ -1,6 +1,6 @@
 #include "NaturalCompare.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 namespace {
 inline bool IsDigit(char16_t c) {

@@ -1,7 +1,7 @@
 #include "ResultRow.h"
 
 #include "RawNumbers.h"
-#include "SizeText.h"
+#include "common/SizeText.h"
 
 namespace {
 // File is FoundFile& (texts moved out) or const FoundFile& (texts copied).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FoundFile.h"
 #include "RawNumbers.h"
+#include "common/FoundFile.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "ResultTable.h"
 
-#include "NativeFile.h"
 #include "SortKeys.h"
+#include "platform/NativeFile.h"
 
 #include <vector>
 

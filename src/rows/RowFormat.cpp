@@ -1,10 +1,10 @@
 #include "RowFormat.h"
 
-#include "DateTimeValue.h"
-#include "NativePath.h"
-#include "NumberText.h"
-#include "RawNumbers.h"
 #include "TextEscaping.h"
+#include "common/DateTimeValue.h"
+#include "common/NumberText.h"
+#include "platform/NativePath.h"
+#include "results/RawNumbers.h"
 
 #include <QStringList>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FoundFile.h"
+#include "common/FoundFile.h"
 
 #include <QByteArray>
 #include <QString>

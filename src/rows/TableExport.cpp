@@ -1,6 +1,6 @@
 #include "TableExport.h"
 
-#include "SettingsFile.h"
+#include "platform/SettingsFile.h"
 
 std::optional<RowFormat> TableFormatOfName(const QString& fileName) {
     for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileCalls.h"
-#include "FoundFile.h"
 #include "RowFormat.h"
+#include "common/FoundFile.h"
+#include "platform/FileCalls.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TextEscaping.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 namespace {
 constexpr char16_t kFirstByteEscape = 0xDC80;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTimeValue.h"
-#include "StartRead.h"
+#include "common/DateTimeValue.h"
+#include "platform/StartRead.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,16 +2,16 @@
 
 #include "AnsiSearch.h"
 #include "DecodedContent.h"
-#include "FileErrors.h"
-#include "GedzipArchive.h"
-#include "NativeFile.h"
-#include "NativePath.h"
-#include "SequentialFile.h"
-#include "StartRead.h"
 #include "StreamTextSearch.h"
-#include "TextDecoding.h"
-#include "TextHelpers.h"
 #include "WholeText.h"
+#include "common/FileErrors.h"
+#include "common/TextDecoding.h"
+#include "common/TextHelpers.h"
+#include "gedzip/GedzipArchive.h"
+#include "platform/NativeFile.h"
+#include "platform/NativePath.h"
+#include "platform/SequentialFile.h"
+#include "platform/StartRead.h"
 
 #include <cerrno>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CompanionLogFacts.h"
-#include "DateTimeValue.h"
-#include "DirectoryListing.h"
-#include "SearchCriteria.h"
-#include "StartRead.h"
+#include "common/DateTimeValue.h"
+#include "common/SearchCriteria.h"
+#include "platform/DirectoryListing.h"
+#include "platform/StartRead.h"
 
 #include <QString>
 #include <optional>

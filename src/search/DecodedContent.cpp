@@ -1,9 +1,9 @@
 #include "DecodedContent.h"
 
-#include "AnselDecoding.h"
-#include "CharsetVerdict.h"
-#include "HeaderAnalyzer.h"
-#include "TextDecoding.h"
+#include "common/AnselDecoding.h"
+#include "common/TextDecoding.h"
+#include "gedcom/CharsetVerdict.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 #include <optional>
 

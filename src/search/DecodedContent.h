@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ByteSource.h"
 #include "ContentMatch.h"
-#include "EncodingDetection.h"
+#include "gedcom/EncodingDetection.h"
+#include "platform/ByteSource.h"
 
 #include <QByteArrayView>
 #include <QString>

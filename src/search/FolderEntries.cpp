@@ -1,6 +1,6 @@
 #include "FolderEntries.h"
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 #include <cstring>
 #include <string>

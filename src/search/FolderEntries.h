@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirectoryListing.h"
+#include "platform/DirectoryListing.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,16 +1,17 @@
 #include "FolderWalk.h"
 
 #include "ContentMatch.h"
-#include "DateTimeValue.h"
-#include "DirectoryListing.h"
-#include "FileErrors.h"
-#include "GedzipHeader.h"
-#include "HeaderAnalyzer.h"
-#include "NativeFile.h"
-#include "SizeText.h"
-#include "TextDecoding.h"
-#include "TextHelpers.h"
 #include "WholeText.h"
+#include "common/DateTimeValue.h"
+#include "common/FileErrors.h"
+#include "common/SizeText.h"
+#include "common/TextDecoding.h"
+#include "common/TextHelpers.h"
+#include "gedcom/HeaderAnalyzer.h"
+#include "gedzip/GedzipHeader.h"
+#include "platform/DirectoryListing.h"
+#include "platform/NativeFile.h"
+#include "platform/PathSeparators.h"
 
 #include <algorithm>
 #include <array>
@@ -35,27 +36,6 @@ bool BeginsAsOrganizeFile(const QString& text) {
     return true;
 }
 } // namespace
-
-QChar PathSeparator() {
-#ifdef Q_OS_WIN
-    return QLatin1Char('\\');
-#else
-    return QLatin1Char('/');
-#endif
-}
-
-QString WithFinalSeparator(const QString& lookIn) {
-    if (lookIn.isEmpty())
-        return lookIn;
-    const QChar last = lookIn.back();
-#ifdef Q_OS_WIN
-    if (last == QLatin1Char(':'))
-        return lookIn;
-#endif
-    if (last == PathSeparator())
-        return lookIn;
-    return lookIn + PathSeparator();
-}
 
 FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock,
                        StartReader& reader, const WalkHooks& hooks)

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "DateTimeValue.h"
-#include "DirectoryListing.h"
 #include "FolderEntries.h"
 #include "FoundRowBatch.h"
 #include "HeaderStartPreparer.h"
 #include "NameExtension.h"
 #include "RunState.h"
 #include "SearchSink.h"
-#include "StartRead.h"
 #include "StartReaders.h"
 #include "TypeMasks.h"
+#include "common/DateTimeValue.h"
+#include "platform/DirectoryListing.h"
+#include "platform/StartRead.h"
 
 #include <functional>
 #include <memory>
@@ -146,10 +146,3 @@ private:
     std::size_t m_nameIndex = 0;
     WalkLevel* m_level = nullptr; // the folder being walked
 };
-
-// The path separator of the platform.
-QChar PathSeparator();
-
-// The look-in text with its final separator: appended unless the text already ends with one
-// (or, where paths have drive letters, with a drive colon).
-QString WithFinalSeparator(const QString& lookIn);

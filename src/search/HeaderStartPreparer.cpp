@@ -1,8 +1,8 @@
 #include "HeaderStartPreparer.h"
 
 #include "ContentMatch.h"
-#include "HeaderAnalyzer.h"
 #include "NameExtension.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderEntries& entries,
                                   const StartFile& file, FileStart& out, RecentHeaderTexts& recent,

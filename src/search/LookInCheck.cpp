@@ -1,7 +1,7 @@
 #include "LookInCheck.h"
 
-#include "DirectoryListing.h"
-#include "FolderWalk.h"
+#include "platform/DirectoryListing.h"
+#include "platform/PathSeparators.h"
 
 std::optional<QString> CannotSearchReason(const QString& folder) {
     const DirectoryListing listing(WithFinalSeparator(folder));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeaderInfo.h"
+#include "common/HeaderInfo.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #include "RunState.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 namespace {
 QString Counts(const RunState& state) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FoundFile.h"
-#include "SearchCriteria.h"
+#include "common/FoundFile.h"
+#include "common/SearchCriteria.h"
 
 #include <QString>
 #include <atomic>

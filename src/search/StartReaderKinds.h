@@ -2,8 +2,8 @@
 
 // The back ends behind MakeStartReader.
 
-#include "OwnDescriptors.h"
 #include "StartReaders.h"
+#include "platform/OwnDescriptors.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,12 +2,12 @@
 
 #include "StartReaderKinds.h"
 
-#include "HeaderAnalyzer.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 #include <algorithm>
 
 #ifdef Q_OS_WIN
-#include "FileErrors.h"
+#include "common/FileErrors.h"
 #else
 #include <unistd.h>
 #endif

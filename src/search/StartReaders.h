@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CompanionLogFacts.h"
-#include "DateTimeValue.h"
-#include "DirectoryListing.h"
 #include "FolderEntries.h"
-#include "HeaderInfo.h"
 #include "NameExtension.h"
 #include "RecentHeaderTexts.h"
-#include "StartRead.h"
+#include "common/DateTimeValue.h"
+#include "common/HeaderInfo.h"
+#include "platform/DirectoryListing.h"
+#include "platform/StartRead.h"
 
 #include <QString>
 #include <exception>

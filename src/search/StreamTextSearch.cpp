@@ -1,8 +1,8 @@
 #include "StreamTextSearch.h"
 
-#include "TextDecoding.h"
 #include "UnitStreamSearch.h"
-#include "Utf8ChunkDecoder.h"
+#include "common/TextDecoding.h"
+#include "common/Utf8ChunkDecoder.h"
 
 #include <algorithm>
 #include <cstring>

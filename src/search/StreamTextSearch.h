@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ByteSource.h"
 #include "ContentMatch.h"
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
+#include "platform/ByteSource.h"
 
 #include <QStringView>
 

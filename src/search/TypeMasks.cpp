@@ -1,6 +1,6 @@
 #include "TypeMasks.h"
 
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 TypeMasks DeriveTypeMasks(const QString& typeText) {
     TypeMasks result;

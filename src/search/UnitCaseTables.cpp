@@ -1,8 +1,8 @@
 #include "UnitCaseTables.h"
 
 #include "ContentMatch.h"
-#include "TextDecoding.h"
-#include "TextHelpers.h"
+#include "common/TextDecoding.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "UnitNeedle.h"
 
-#include "TextHelpers.h"
 #include "UnitCaseTables.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "StartReaderKinds.h"
 
-#include "HeaderAnalyzer.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 #if !defined(Q_OS_WIN) && defined(QUENDAL_HAVE_URING)
 #include <array>

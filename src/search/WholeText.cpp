@@ -1,7 +1,7 @@
 #include "WholeText.h"
 
-#include "NativeFile.h"
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
+#include "platform/NativeFile.h"
 
 QString ReadWholeText(const QString& path) {
     return DecodeByMark(ReadFileUpTo(path, kWholeTextReadLimit));

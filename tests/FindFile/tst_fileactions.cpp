@@ -1,7 +1,7 @@
-#include "DateTimeValue.h"
 #include "FixtureTree.h"
 #include "FormFixture.h"
-#include "NumberText.h"
+#include "common/DateTimeValue.h"
+#include "common/NumberText.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "FileDetailsPane.h"
-#include "FileDetailsText.h"
-#include "FileErrors.h"
+#include "FindFile/FileDetailsPane.h"
+#include "FindFile/FileDetailsText.h"
+#include "common/FileErrors.h"
 
 #include <QFile>
 #include <QSemaphore>

@@ -1,4 +1,4 @@
-#include "FileNameListView.h"
+#include "FindFile/FileNameListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

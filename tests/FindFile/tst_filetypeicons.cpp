@@ -1,6 +1,6 @@
 // File-type icons: judged by the name only, from the icon theme, looked up once per kind.
 
-#include "FileTypeIcons.h"
+#include "FindFile/FileTypeIcons.h"
 #include "PrivateIconTheme.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // scripted save dialog.
 
 #include "FaultyFileCalls.h"
-#include "FileNameListModel.h"
+#include "FindFile/TableCommands.h"
 #include "FormFixture.h"
-#include "NativePath.h"
-#include "TableCommands.h"
-#include "TableExport.h"
+#include "platform/NativePath.h"
+#include "results/FileNameListModel.h"
+#include "rows/TableExport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,10 +4,10 @@
 
 #include "FixtureTree.h"
 #include "FormFixture.h"
-#include "NativePath.h"
 #include "PrivateIconTheme.h"
 #include "TFindFileFormProbe.h"
-#include "TableExport.h"
+#include "platform/NativePath.h"
+#include "rows/TableExport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,11 +2,11 @@
 // would put it, text fits at any scale, titles read as given, the desktop's folder chooser,
 // the window's placement kept, working accelerators and the theme's link colours.
 
-#include "ApplicationTitle.h"
-#include "DateTimeValue.h"
-#include "DesktopDialogs.h"
+#include "FindFile/ApplicationTitle.h"
+#include "FindFile/DesktopDialogs.h"
 #include "FixtureTree.h"
 #include "FormFixture.h"
+#include "common/DateTimeValue.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 // Output streams for tests of the command line: a captured buffer, and a device that fails.
 
-#include "CliStream.h"
+#include "cli/CliStream.h"
 
 #include <QBuffer>
 #include <QByteArray>

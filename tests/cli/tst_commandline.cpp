@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "NativePath.h"
+#include "cli/CommandLine.h"
+#include "platform/NativePath.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "CliTestStreams.h"
-#include "DetailsCommand.h"
-#include "FileDetails.h"
-#include "NativePath.h"
 #include "RawNames.h"
+#include "cli/DetailsCommand.h"
+#include "gedcom/FileDetails.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QJsonArray>

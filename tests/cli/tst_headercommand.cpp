@@ -1,10 +1,10 @@
 #include "CliTestStreams.h"
-#include "HeaderCommand.h"
 #include "HeaderFixtures.h"
-#include "NativePath.h"
 #include "RawNames.h"
-#include "TextEscaping.h"
 #include "ZipFixtures.h"
+#include "cli/HeaderCommand.h"
+#include "platform/NativePath.h"
+#include "rows/TextEscaping.h"
 
 #include <QFile>
 #include <QTemporaryDir>

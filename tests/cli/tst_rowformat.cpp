@@ -1,7 +1,7 @@
-#include "DateTimeValue.h"
-#include "NativePath.h"
-#include "RowFormat.h"
-#include "TextEscaping.h"
+#include "common/DateTimeValue.h"
+#include "platform/NativePath.h"
+#include "rows/RowFormat.h"
+#include "rows/TextEscaping.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -311,7 +311,11 @@ void TestRowFormat::jsonStaysValidAndCarriesBytes() {
     const QJsonObject row = QJsonDocument::fromJson(line, &error).object();
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QCOMPARE(row.value("Program").toString(), QString(QChar(0xFFFD)) + "P\x1b");
-    QCOMPARE(row.contains("NameBytes") || row.contains("PathBytes"), lossy);
+    const bool carriesBytes = row.contains("NameBytes") || row.contains("PathBytes");
+    QVERIFY2(carriesBytes == lossy,
+             qPrintable(QStringLiteral("lossy %1, but NameBytes or PathBytes %2: %3")
+                            .arg(lossy ? "yes" : "no", carriesBytes ? "given" : "missing",
+                                 QString::fromUtf8(line))));
     const QByteArray nameBytes =
         row.contains("NameBytes")
             ? QByteArray::fromBase64(row.value("NameBytes").toString().toLatin1())

@@ -1,8 +1,8 @@
 #include "CliTestStreams.h"
-#include "ExitStatus.h"
 #include "FixtureTree.h"
-#include "ScanCommand.h"
-#include "TextEscaping.h"
+#include "cli/ExitStatus.h"
+#include "cli/ScanCommand.h"
+#include "rows/TextEscaping.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,10 +137,11 @@ void TestScanCommand::unreadablePathsOnStderr() {
     const auto o = ParseScanOptions({tree.root()}, error);
     CapturedOutput out, err;
     QCOMPARE(RunScanCommand(*o, out.stream(), err.stream(), false), 0);
-    QCOMPARE(err.text(), QStringLiteral("quendal-scan: %1locked.ged: Permission denied\n"
-                                     "Search ended (1 file found in 1 folder) \u2014 1 folder or "
-                                     "file could not be read\n")
-                          .arg(tree.root()));
+    QCOMPARE(err.text(),
+             QStringLiteral("quendal-scan: %1locked.ged: Permission denied\n"
+                            "Search ended (1 file found in 1 folder) \u2014 1 folder or "
+                            "file could not be read\n")
+                 .arg(tree.root()));
 }
 
 void TestScanCommand::csvQuoting() {

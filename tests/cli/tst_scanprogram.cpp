@@ -1,8 +1,8 @@
 // The quendal-scan program itself: exit statuses, write errors, signals and argument bytes.
 
 #include "FixtureTree.h"
-#include "NativePath.h"
 #include "RawNames.h"
+#include "platform/NativePath.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The ANSEL table, row by row as the published character set and GEDCOM's additions give it,
 // and the decoder that moves ANSEL's leading marks behind their letters and composes them.
 
-#include "AnselDecoding.h"
-#include "EncodingDetection.h"
+#include "common/AnselDecoding.h"
+#include "gedcom/EncodingDetection.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "DateTimeValue.h"
-#include "TextHelpers.h"
+#include "common/DateTimeValue.h"
+#include "common/TextHelpers.h"
 
 #include <QLocale>
 #include <QScopeGuard>

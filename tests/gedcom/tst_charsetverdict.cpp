@@ -1,4 +1,4 @@
-#include "CharsetVerdict.h"
+#include "gedcom/CharsetVerdict.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "EncodingDetection.h"
+#include "gedcom/EncodingDetection.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "ByteSource.h"
-#include "FileDetails.h"
-#include "FileErrors.h"
-#include "GedcomLineStream.h"
+#include "common/FileErrors.h"
+#include "gedcom/FileDetails.h"
+#include "gedcom/GedcomLineStream.h"
+#include "platform/ByteSource.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "GedcomLine.h"
+#include "gedcom/GedcomLine.h"
 
 #include <QTest>
 
@@ -103,7 +103,8 @@ void TestGedcomLine::lfThenCrGivesEmptyLine() {
     ReadGedcomLine(text, cursor, line);
     ReadGedcomLine(text, cursor, line);
     QCOMPARE(line.Level, -1);
-    QVERIFY(line.Tag.isEmpty() && line.Value.isEmpty());
+    QCOMPARE(line.Tag, QString());
+    QCOMPARE(line.Value, QString());
     QCOMPARE(text.at(cursor), QLatin1Char('2'));
 }
 

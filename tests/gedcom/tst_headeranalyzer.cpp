@@ -1,6 +1,6 @@
-#include "FileErrors.h"
-#include "HeaderAnalyzer.h"
 #include "HeaderFixtures.h"
+#include "common/FileErrors.h"
+#include "gedcom/HeaderAnalyzer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

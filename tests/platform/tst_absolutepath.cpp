@@ -1,5 +1,5 @@
-#include "AbsolutePath.h"
-#include "NativePath.h"
+#include "platform/AbsolutePath.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QTemporaryDir>

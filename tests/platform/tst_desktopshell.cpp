@@ -1,9 +1,9 @@
-#include "DesktopShell.h"
 #include "FakeFileManager.h"
-#include "FileUri.h"
 #include "FormFixture.h"
-#include "NativePath.h"
 #include "PrivateSessionBus.h"
+#include "platform/DesktopShell.h"
+#include "platform/FileUri.h"
+#include "platform/NativePath.h"
 
 #include <QApplication>
 #include <QDir>

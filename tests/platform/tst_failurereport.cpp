@@ -1,4 +1,4 @@
-#include "FailureReport.h"
+#include "platform/FailureReport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +78,9 @@ void TestFailureReport::reportsNeverOverwrite() {
         WriteFailureReport(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("1"));
     const QString second =
         WriteFailureReport(QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("1"));
-    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+    QVERIFY2(!first.isEmpty(), "the first report was not written");
+    QVERIFY2(!second.isEmpty(), "the second report was not written");
+    QVERIFY2(first != second, qPrintable(QStringLiteral("both reports went to %1").arg(first)));
     QCOMPARE(Reports(m_state.path()).size(), 2);
 }
 
@@ -87,7 +89,10 @@ void TestFailureReport::uncaughtExceptionIsReported() {
         InstallFailureReporter(QStringLiteral("9.8.7"), {});
         EndWithUncaughtException();
     });
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    QVERIFY2(WIFSIGNALED(status),
+             qPrintable(QStringLiteral("the child did not end by a signal: wait status %1")
+                            .arg(status)));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
     const QStringList reports = Reports(m_state.path());
     QCOMPARE(reports.size(), 1);
     const QString text = ReadReport(m_state.path(), reports.first());
@@ -102,7 +107,10 @@ void TestFailureReport::fatalSignalIsReported() {
         InstallFailureReporter(QStringLiteral("9.8.7"), {});
         std::raise(SIGSEGV);
     });
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    QVERIFY2(WIFSIGNALED(status),
+             qPrintable(QStringLiteral("the child did not end by a signal: wait status %1")
+                            .arg(status)));
+    QCOMPARE(WTERMSIG(status), SIGSEGV);
     const QStringList reports = Reports(m_state.path());
     QCOMPARE(reports.size(), 1);
     QVERIFY(ReadReport(m_state.path(), reports.first()).contains(QLatin1String("SIGSEGV")));
@@ -110,7 +118,9 @@ void TestFailureReport::fatalSignalIsReported() {
 
 void TestFailureReport::nothingIsWrittenWithoutAFailure() {
     const int status = InChild([] { InstallFailureReporter(QStringLiteral("9.8.7"), {}); });
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY2(WIFEXITED(status),
+             qPrintable(QStringLiteral("the child did not exit: wait status %1").arg(status)));
+    QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(!QFileInfo::exists(m_state.path() + QStringLiteral("/quendal")));
 }
 

@@ -1,5 +1,5 @@
-#include "NativeFile.h"
-#include "NativePath.h"
+#include "platform/NativeFile.h"
+#include "platform/NativePath.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 // process's table is untouched, and a descriptor of the process's table is fetched as the same
 // open file.
 
-#include "OwnDescriptors.h"
+#include "platform/OwnDescriptors.h"
 
 #include <QTemporaryDir>
 #include <QTest>

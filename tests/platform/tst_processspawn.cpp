@@ -1,5 +1,5 @@
-#include "NativePath.h"
-#include "ProcessSpawn.h"
+#include "platform/NativePath.h"
+#include "platform/ProcessSpawn.h"
 
 #include <QFile>
 #include <QTemporaryDir>

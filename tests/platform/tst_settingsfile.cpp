@@ -1,8 +1,8 @@
 #include "FaultyFileCalls.h"
 #include "FileContents.h"
-#include "SettingsFile.h"
-#include "SettingsMedium.h"
 #include "SmallTmpfs.h"
+#include "platform/SettingsFile.h"
+#include "platform/SettingsMedium.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "FaultyFileCalls.h"
 #include "FileContents.h"
-#include "IniDocument.h"
-#include "ProgramVersion.h"
-#include "SettingsFile.h"
-#include "SettingsMedium.h"
+#include "platform/IniDocument.h"
+#include "platform/ProgramVersion.h"
+#include "platform/SettingsFile.h"
+#include "platform/SettingsMedium.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // What a copy or a drag of table rows carries: file:// addresses byte-exact for any name, and
 // the paths as text, for the rows the selection holds, in table order.
 
-#include "FilePathsMimeData.h"
-#include "FileUri.h"
-#include "NativePath.h"
-#include "ResultTable.h"
+#include "platform/FileUri.h"
+#include "platform/NativePath.h"
+#include "results/FilePathsMimeData.h"
+#include "results/ResultTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "NaturalCompare.h"
+#include "results/NaturalCompare.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "NumberText.h"
-#include "RawNumbers.h"
+#include "common/NumberText.h"
+#include "results/RawNumbers.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "BlockVector.h"
 #include "FixtureTree.h"
-#include "ResultTable.h"
+#include "results/BlockVector.h"
+#include "results/ResultTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

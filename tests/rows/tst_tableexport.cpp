@@ -3,14 +3,14 @@
 
 #include "FaultyFileCalls.h"
 #include "FixtureTree.h"
-#include "NativePath.h"
 #include "RawNames.h"
 #include "RecordingSink.h"
-#include "ResultTable.h"
-#include "ScanCommand.h"
-#include "SearchRun.h"
-#include "TableExport.h"
-#include "TextEscaping.h"
+#include "cli/ScanCommand.h"
+#include "platform/NativePath.h"
+#include "results/ResultTable.h"
+#include "rows/TableExport.h"
+#include "rows/TextEscaping.h"
+#include "search/SearchRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "AnsiSearch.h"
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
+#include "search/AnsiSearch.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,15 +1,15 @@
 // A companion log that the same pass reads for its own sake is not opened again for the file it
 // belongs to: what its own read told gives the file's log date, as asking by name would.
 
-#include "ContentMatch.h"
-#include "DirectoryListing.h"
 #include "FixtureTree.h"
-#include "FolderWalk.h"
-#include "FoundRowBatch.h"
 #include "RecordingSink.h"
-#include "RunState.h"
-#include "SearchRun.h"
-#include "StartReaderKinds.h"
+#include "platform/DirectoryListing.h"
+#include "search/ContentMatch.h"
+#include "search/FolderWalk.h"
+#include "search/FoundRowBatch.h"
+#include "search/RunState.h"
+#include "search/SearchRun.h"
+#include "search/StartReaderKinds.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "ContentMatch.h"
-#include "FileErrors.h"
 #include "FixtureTree.h"
-#include "WholeText.h"
+#include "common/FileErrors.h"
+#include "search/ContentMatch.h"
+#include "search/WholeText.h"
 
 #include <QTest>
 

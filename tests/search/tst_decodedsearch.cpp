@@ -4,9 +4,9 @@
 
 #include "FixtureTree.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
-#include "WholeText.h"
 #include "ZipFixtures.h"
+#include "search/SearchRun.h"
+#include "search/WholeText.h"
 
 #include <QStringEncoder>
 #include <QTest>

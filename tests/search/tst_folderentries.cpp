@@ -1,6 +1,6 @@
 #include "FixtureTree.h"
-#include "FolderEntries.h"
-#include "NativePath.h"
+#include "platform/NativePath.h"
+#include "search/FolderEntries.h"
 
 #include <QTest>
 #include <algorithm>

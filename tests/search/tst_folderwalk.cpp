@@ -1,9 +1,9 @@
-#include "DateTimeValue.h"
 #include "FixtureTree.h"
-#include "FolderWalk.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
-#include "SizeText.h"
+#include "common/DateTimeValue.h"
+#include "common/SizeText.h"
+#include "search/FolderWalk.h"
+#include "search/SearchRun.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -440,7 +440,8 @@ void TestFolderWalk::depthFirstOrder() {
     const int x = r.names.indexOf("x.ged"), y = r.names.indexOf("y.ged"),
               z = r.names.indexOf("z.ged");
     QVERIFY(x < y);
-    QVERIFY(z < x || z > y); // a/ is walked completely before or after c/, never interleaved
+    // a/ is walked completely before or after c/, never interleaved
+    QVERIFY2(z < x || z > y, qPrintable(QStringLiteral("found order: %1").arg(r.names.join(", "))));
     QCOMPARE(r.folders, 4);
 }
 

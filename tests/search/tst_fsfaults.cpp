@@ -1,13 +1,13 @@
-#include "ContentMatch.h"
 #include "DeepTree.h"
 #include "FixtureTree.h"
-#include "HeaderAnalyzer.h"
-#include "NativeFile.h"
-#include "NativePath.h"
-#include "ProcessSpawn.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
-#include "WholeText.h"
+#include "gedcom/HeaderAnalyzer.h"
+#include "platform/NativeFile.h"
+#include "platform/NativePath.h"
+#include "platform/ProcessSpawn.h"
+#include "search/ContentMatch.h"
+#include "search/SearchRun.h"
+#include "search/WholeText.h"
 
 #include <QDir>
 #include <QTest>
@@ -291,8 +291,8 @@ void TestFsFaults::fileChangingSizeWhileRead() {
     for (int i = 0; i < 300; ++i) {
         QVERIFY(ReadWholeText(path).size() <= full.size());
         const QString type = AnalyzeGedcomHeader(path).Type;
-        QVERIFY(type == QLatin1String("GEDCOM 5.5") || type == QLatin1String("Nothing found") ||
-                type.startsWith(QLatin1String("GEDCOM")));
+        QVERIFY2(type == QLatin1String("Nothing found") || type.startsWith(QLatin1String("GEDCOM")),
+                 qPrintable(QStringLiteral("read %1: type \"%2\"").arg(i).arg(type)));
     }
     done.store(true);
     writer.join();

@@ -2,12 +2,12 @@
 // gedcom.ged, listed under every type whose masks match, searched inside, within the read limit.
 
 #include "FixtureTree.h"
-#include "GedzipArchive.h"
-#include "GedzipDetails.h"
-#include "GedzipHeader.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
 #include "ZipFixtures.h"
+#include "gedzip/GedzipArchive.h"
+#include "gedzip/GedzipDetails.h"
+#include "gedzip/GedzipHeader.h"
+#include "search/SearchRun.h"
 
 #include <QTest>
 #include <unistd.h>
@@ -191,7 +191,11 @@ void TestGedzip::lyingSizesCostNoMemory() {
     const QByteArray huge("\xF0\xFF\xFF\xFF", 4);
     const qsizetype local = bytes.indexOf("PK\x03\x04");
     const qsizetype central = bytes.indexOf("PK\x01\x02");
-    QVERIFY(local >= 0 && central > local);
+    QVERIFY2(local >= 0, "no local file header in the archive");
+    QVERIFY2(central > local,
+             qPrintable(QStringLiteral("central directory at %1, local header at %2")
+                            .arg(central)
+                            .arg(local)));
     bytes.replace(local + 22, 4, huge);   // uncompressed size
     bytes.replace(central + 24, 4, huge); // uncompressed size
     Overwrite(path, bytes);

@@ -2,14 +2,14 @@
 // rows in the same order, the same progress and final lines, the same entries passed over, also
 // when files vanish after their folder was listed and when the run is stopped part way.
 
-#include "DirectoryListing.h"
 #include "FixtureTree.h"
-#include "FolderEntries.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
-#include "StartReaderKinds.h"
-#include "StartReaders.h"
 #include "ZipFixtures.h"
+#include "platform/DirectoryListing.h"
+#include "search/FolderEntries.h"
+#include "search/SearchRun.h"
+#include "search/StartReaderKinds.h"
+#include "search/StartReaders.h"
 
 #include <QDirIterator>
 #include <QSet>

@@ -3,12 +3,12 @@
 // offered pass that begins, and reads any other pass as if nothing had been offered.
 
 #include "FixtureTree.h"
-#include "FolderEntries.h"
-#include "FolderWalk.h"
-#include "FoundRowBatch.h"
 #include "RecordingSink.h"
-#include "RunState.h"
-#include "StartReaderKinds.h"
+#include "search/FolderEntries.h"
+#include "search/FolderWalk.h"
+#include "search/FoundRowBatch.h"
+#include "search/RunState.h"
+#include "search/StartReaderKinds.h"
 
 #include <QTest>
 

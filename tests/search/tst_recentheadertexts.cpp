@@ -1,7 +1,7 @@
 // A thread's recent header texts: what comes out equals what went in, whatever was kept before,
 // and equal texts come out as one.
 
-#include "RecentHeaderTexts.h"
+#include "search/RecentHeaderTexts.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "FixtureTree.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
+#include "search/SearchRun.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -21,8 +21,6 @@ private Q_SLOTS:
     void progressNeverRunsAheadOfRows();
     void heldRowsGoWithoutWaitingForTheNextRow();
     void finishedOnceWithCounts();
-    void recentList_data();
-    void recentList();
 };
 
 void TestSearchRun::statusLines_data() {
@@ -287,38 +285,6 @@ void TestSearchRun::finishedOnceWithCounts() {
     QCOMPARE(sink.counts.unreadable, 0);
     QVERIFY2(!sink.counts.stopped, "a run nobody stopped counts as stopped");
     QCOMPARE(sink.finalLine, QStringLiteral("Search ended (2 out of 3 files found in 2 folders)"));
-}
-
-void TestSearchRun::recentList_data() {
-    QTest::addColumn<QStringList>("before");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("after");
-    QStringList ten;
-    for (int i = 1; i <= 10; ++i)
-        ten << QStringLiteral("e%1").arg(i);
-    QStringList tenAfter = ten;
-    tenAfter.prepend(QStringLiteral("new"));
-    tenAfter.removeLast();
-    QTest::newRow("empty list") << QStringList{} << "a" << QStringList{"a"};
-    QTest::newRow("new on top") << QStringList{"a", "b"} << "c" << QStringList{"c", "a", "b"};
-    QTest::newRow("known moves up")
-        << QStringList{"a", "b", "c"} << "c" << QStringList{"c", "a", "b"};
-    QTest::newRow("case change") << QStringList{"x", "smith"} << "SMITH"
-                                 << QStringList{"SMITH", "x"};
-    QTest::newRow("ten and a new one") << ten << "new" << tenAfter;
-    QTest::newRow("ten and a known one") << ten << "e10" << (QStringList{"e10"} + ten.mid(0, 9));
-    QTest::newRow("blanks only") << QStringList{"a"} << "   " << QStringList{"a"};
-    QTest::newRow("empty text") << QStringList{"a"} << "" << QStringList{"a"};
-    QTest::newRow("leading blank differs")
-        << QStringList{"smith"} << " smith" << QStringList{" smith", "smith"};
-    QTest::newRow("already first") << QStringList{"a", "b"} << "a" << QStringList{"a", "b"};
-}
-
-void TestSearchRun::recentList() {
-    QFETCH(QStringList, before);
-    QFETCH(QString, text);
-    UpdateRecentList(before, text);
-    QTEST(before, "after");
 }
 
 QTEST_GUILESS_MAIN(TestSearchRun)

@@ -1,12 +1,12 @@
-#include "ByteSource.h"
-#include "ContentMatch.h"
-#include "FileErrors.h"
 #include "FixtureTree.h"
-#include "StreamTextSearch.h"
-#include "TextDecoding.h"
-#include "UnitCaseTables.h"
-#include "Utf8ChunkDecoder.h"
-#include "WholeText.h"
+#include "common/FileErrors.h"
+#include "common/TextDecoding.h"
+#include "common/Utf8ChunkDecoder.h"
+#include "platform/ByteSource.h"
+#include "search/ContentMatch.h"
+#include "search/StreamTextSearch.h"
+#include "search/UnitCaseTables.h"
+#include "search/WholeText.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,9 +1,9 @@
 // Failures are never reported as success: a look-in folder that cannot be searched is refused
 // before a run, and every folder or file that the walk cannot read is counted and reported.
 #include "FixtureTree.h"
-#include "LookInCheck.h"
 #include "RecordingSink.h"
-#include "SearchRun.h"
+#include "search/LookInCheck.h"
+#include "search/SearchRun.h"
 
 #include <QFile>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 // The system's file calls, counted, with one of them made to fail on demand.
 
-#include "FileCalls.h"
+#include "platform/FileCalls.h"
 
 #include <QStringList>
 #include <cerrno>

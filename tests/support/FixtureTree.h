@@ -2,7 +2,7 @@
 
 // Small fixture trees in a temporary folder: files written from bytes, folders made on demand.
 
-#include "SearchCriteria.h"
+#include "common/SearchCriteria.h"
 
 #include <QByteArray>
 #include <QDateTime>

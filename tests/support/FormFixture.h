@@ -3,10 +3,10 @@
 // A main window with everything it touches of the desktop replaced: settings in a temporary
 // folder, warnings and the folder dialog recorded instead of shown.
 
+#include "FindFile/TFindFileForm.h"
 #include "RecordingShell.h"
-#include "SettingsMedium.h"
-#include "TFindFileForm.h"
 #include "TFindFileFormProbe.h"
+#include "platform/SettingsMedium.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // One shared table of byte fixtures for the header analysis, each row named, each with the
 // HeaderInfo it must give. The lines of a fixture are joined with CR LF, the last one included.
 
-#include "HeaderInfo.h"
+#include "common/HeaderInfo.h"
 
 #include <QByteArray>
 #include <QList>

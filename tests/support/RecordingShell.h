@@ -5,7 +5,7 @@
 // window has handled the answer (TFindFileForm::fileActionAnswered), and change its answers only
 // while no request is under way.
 
-#include "DesktopShell.h"
+#include "platform/DesktopShell.h"
 
 #include <QMap>
 #include <QStringList>

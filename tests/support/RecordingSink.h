@@ -2,7 +2,7 @@
 
 // A sink that writes down everything a search run hands over, for tests.
 
-#include "SearchSink.h"
+#include "search/SearchSink.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "FileDetailsPane.h"
-#include "TFindFileForm.h"
+#include "FindFile/FileDetailsPane.h"
+#include "FindFile/TFindFileForm.h"
+#include "FindFile/TThread1.h"
 
 // The tests' view of the window's controls, which the window keeps to itself. A probe is a
 // handful of pointers, made where it is used: Controls(form).FindButton->click().
@@ -25,7 +26,7 @@ public:
           ViewRightMenu(form.ViewRightMenu), LogFileRightMenu(form.LogFileRightMenu),
           DetailsRightMenu(form.DetailsRightMenu), DetailsPane(form.DetailsPane),
           FileNameListCommands(form.FileNameListCommands),
-          CompanionInstalled(form.CompanionInstalled) {}
+          CompanionInstalled(form.CompanionInstalled), Worker(form.m_worker.data()) {}
 
     QComboBox* const TypeDropdown;
     QComboBox* const NameContainsDropdown;
@@ -63,6 +64,7 @@ public:
     FileDetailsPane* const DetailsPane;
     TableCommands* const FileNameListCommands;
     const bool CompanionInstalled;
+    QThread* const Worker; // the running search's worker, null when no search runs
 };
 
 inline TFindFileFormProbe Controls(TFindFileForm& form) {
