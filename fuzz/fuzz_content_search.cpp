@@ -4,7 +4,9 @@
 #include "common/TextDecoding.h"
 #include "platform/ByteSource.h"
 #include "search/AnsiSearch.h"
+#include "search/CompanionLog.h"
 #include "search/ContentMatch.h"
+#include "search/TextMatch.h"
 #include "search/StreamTextSearch.h"
 
 #include <cstdint>

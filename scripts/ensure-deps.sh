@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -u
 packages=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-xdgdesktopportal-platformtheme qt6-gtk-platformtheme
-    desktop-file-utils libglib2.0-dev pkg-config liburing-dev libzip-dev dbus-daemon dpkg-dev file appstream)
+    desktop-file-utils libglib2.0-dev pkg-config libzip-dev dbus-daemon dpkg-dev file appstream)
 extra=("$@")
 packages+=("${extra[@]}")
 

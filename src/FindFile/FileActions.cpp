@@ -5,7 +5,7 @@
 #include "platform/AbsolutePath.h"
 #include "platform/NativeFile.h"
 #include "platform/PathSeparators.h"
-#include "search/ContentMatch.h"
+#include "search/CompanionLog.h"
 
 // The commands that hand a found file to other programs. None of them changes a file, and
 // none waits for the desktop on the window's thread: the desktop is asked on the file
@@ -13,12 +13,6 @@
 // arrives. Every program gets the absolute path of the file.
 
 namespace {
-const QString kLogExtension = QStringLiteral(".LOG");
-
-bool IsLogFile(const QString& path) {
-    return UpperCodeUnits(ExtensionOf(path)) == kLogExtension;
-}
-
 // Starts the viewer chosen by lookup with the file; the answer names the viewer for a warning.
 FileActionAnswer StartViewer(DesktopShell& shell, const DesktopApplication& viewer,
                              const QString& file) {
@@ -97,7 +91,7 @@ void TFindFileForm::OpenButtonClick() {
             FileActionAnswer answer;
             answer.started = shell.openDocument(target);
             // The program just started may have written the companion log file by now.
-            const QString log = target + QStringLiteral(".log");
+            const QString log = CompanionLogName(target);
             if (answer.started && StatPath(log).isFile)
                 answer.logDate = FileModifiedOrZero(log);
             return answer;
@@ -138,8 +132,8 @@ void TFindFileForm::ViewButtonClick() {
     QString file = focusedFullName();
     if (file.isEmpty())
         return;
-    if (IsLogFile(file))
-        file.chop(4); // a found log file shows the data file it belongs to
+    if (IsLogFileName(file))
+        file = DataFileOfLog(file); // a found log file shows the data file it belongs to
     askDesktop(
         [folder = programFolder(), file = AbsolutePath(file)](DesktopShell& shell) {
             return StartViewer(shell, ReadmeViewerProgram(shell, folder), file);
@@ -155,8 +149,8 @@ void TFindFileForm::LogFileButtonClick() {
     if (file.isEmpty())
         return;
     // Not tested for existence: a missing log is the viewer's to say.
-    if (!IsLogFile(file))
-        file += QStringLiteral(".log");
+    if (!IsLogFileName(file))
+        file = CompanionLogName(file);
     askDesktop(
         [folder = programFolder(), file = AbsolutePath(file)](DesktopShell& shell) {
             return StartViewer(shell, TextViewerProgram(shell, folder), file);

@@ -96,7 +96,7 @@ std::optional<ScanOptions> SearchFrom(const QCommandLineParser& parser, QString&
         const QString how = parser.value(QStringLiteral("io"));
         const std::optional<IoBackEnd> io = IoBackEndFromName(how);
         if (!io || *io == IoBackEnd::Auto) {
-            error = QStringLiteral("--io takes uring, threads or sequential, not \"%1\"").arg(how);
+            error = QStringLiteral("--io takes threads or sequential, not \"%1\"").arg(how);
             return std::nullopt;
         }
         options.io = *io;
@@ -213,10 +213,10 @@ QString UsageText() {
         "                    file is: declared and detected encoding and their verdict,\n"
         "                    GEDCOM version, how it ends, record counts, header facts\n"
         "  -h, --help        show this help\n"
-        "  --io uring|threads|sequential\n"
+        "  --io threads|sequential\n"
         "                    diagnostic: how the starts of files are read (by default\n"
-        "                    io_uring where the system allows it, else a pool of threads);\n"
-        "                    the rows are the same every way\n"
+        "                    ahead of the walk by a pool of threads); the rows are the\n"
+        "                    same every way\n"
         "  --                end of the options: what follows is a folder or file\n"
         "\n"
         "The final status line goes to stderr, as the window shows it; progress too, when\n"

@@ -15,7 +15,7 @@ struct StartRead {
     qint64 lastWriteMs = 0; // milliseconds since 1970-01-01 UTC
     qint64 got = 0;         // bytes read; a failed read counts as none
     // The status was not asked: the file was read only to see whether its window holds a header,
-    // and it holds none (see StartFile::statusIfHeader).
+    // and it holds none (see FileToOpen::statusIfHeader).
     bool statusSkipped = false;
     std::array<char, kStartReadCapacity> bytes;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContentMatch.h"
+#include "TextMatch.h"
 
 #include <QByteArrayView>
 #include <QStringView>

@@ -1,5 +1,7 @@
 #include "FolderEntries.h"
 
+#include "CompanionLog.h"
+
 #include "platform/NativePath.h"
 
 #include <cstring>
@@ -38,7 +40,7 @@ std::optional<EntryKind> FolderEntries::companionLogKind(std::size_t i) const {
 
 std::optional<std::size_t> FolderEntries::companionLogEntry(std::size_t i) const {
     // Asked for nearly every row: the log's name is put together on the stack when it fits.
-    static constexpr std::string_view kLog = ".log";
+    constexpr std::string_view kLog = kCompanionLogSuffix;
     const std::string_view own = name(i);
     char onStack[512];
     std::string onHeap;

@@ -11,9 +11,8 @@ public:
     explicit HeaderStartPreparer(bool logDates) : m_logDates(logDates) {}
 
     void prepare(const DirectoryListing& listing, const FolderEntries& entries,
-                 const StartFile& file, FileStart& out, RecentHeaderTexts& recent,
-                 const CompanionLogFacts& logs, int folderHandle) const override;
-    bool takesLogDates() const { return m_logDates; }
+                 const FileToOpen& file, PreparedStart& out,
+                 RecentHeaderTexts& recent) const override;
 
 private:
     const bool m_logDates;

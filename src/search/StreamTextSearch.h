@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContentMatch.h"
+#include "TextMatch.h"
 #include "common/TextDecoding.h"
 #include "platform/ByteSource.h"
 

@@ -1,6 +1,6 @@
 #include "UnitCaseTables.h"
 
-#include "ContentMatch.h"
+#include "TextMatch.h"
 #include "common/TextDecoding.h"
 #include "common/TextHelpers.h"
 

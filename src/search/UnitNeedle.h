@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContentMatch.h"
+#include "TextMatch.h"
 #include "UnitScan.h"
 
 #include <QStringView>

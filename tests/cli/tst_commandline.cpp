@@ -123,7 +123,9 @@ void TestCommandLine::badUsage_data() {
     QTest::newRow("header without files") << QStringList{"--header"} << "--header";
     QTest::newRow("bad io") << QStringList{"--io", "fast", "/a"} << "fast";
     QTest::newRow("io auto is no choice") << QStringList{"--io", "auto", "/a"} << "auto";
-    QTest::newRow("header with io") << QStringList{"--header", "--io", "uring", "a.ged"} << "--io";
+    QTest::newRow("io_uring is gone") << QStringList{"--io", "uring", "/a"} << "uring";
+    QTest::newRow("header with io")
+        << QStringList{"--header", "--io", "threads", "a.ged"} << "--io";
     QTest::newRow("header with a search option")
         << QStringList{"--header", "--json", "a.ged"} << "--json";
     QTest::newRow("header with decoding")
@@ -172,7 +174,6 @@ void TestCommandLine::ioChoice_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("io");
     QTest::newRow("default") << QStringList{"/x"} << int(IoBackEnd::Auto);
-    QTest::newRow("uring") << QStringList{"--io", "uring", "/x"} << int(IoBackEnd::Uring);
     QTest::newRow("threads") << QStringList{"--io=threads", "/x"} << int(IoBackEnd::Threads);
     QTest::newRow("sequential") << QStringList{"/x", "--io", "sequential"}
                                 << int(IoBackEnd::Sequential);
@@ -184,7 +185,7 @@ void TestCommandLine::ioChoice() {
     const std::optional<CommandLine> line = ParseCommandLine(args, error);
     QVERIFY2(line.has_value(), qPrintable(error));
     QTEST(int(line->scan.io), "io");
-    QVERIFY2(UsageText().contains(QLatin1String("--io uring|threads|sequential")), "not in --help");
+    QVERIFY2(UsageText().contains(QLatin1String("--io threads|sequential")), "not in --help");
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

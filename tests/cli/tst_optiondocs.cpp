@@ -5,7 +5,8 @@
 // The parser's options are not reachable as a list, so they are found by asking
 // ParseCommandLine itself: every one-character option (-0, -h, ...) is tried, and every long
 // option named anywhere in the help text, the manual page or the bash completion. An option
-// counts as known when the parser does not call it unknown.
+// counts as known when the parser does not call it unknown. A long option the parser knows but
+// no text names at all is not seen this way; that needs the parser's own list of options.
 
 #include "cli/CommandLine.h"
 
@@ -29,8 +30,7 @@ QString ReadText(const QString& path) {
 // zero-width "\&" go.
 QString PlainRoff(QString roff) {
     roff.replace(QStringLiteral("\\-"), QStringLiteral("-"));
-    static const QRegularExpression font(
-        QStringLiteral(R"(\\f(?:\[[^\]]*\]|\(..|.)|\\&)"));
+    static const QRegularExpression font(QStringLiteral(R"(\\f(?:\[[^\]]*\]|\(..|.)|\\&)"));
     roff.remove(font);
     return roff;
 }
@@ -38,7 +38,8 @@ QString PlainRoff(QString roff) {
 // The words of a line that look like an option: -x or --name.
 QStringList OptionWords(const QString& line) {
     static const QRegularExpression split(QStringLiteral(R"([\s",]+)"));
-    static const QRegularExpression option(QStringLiteral(R"(^(-[A-Za-z0-9]|--[A-Za-z0-9][\w-]*)$)"));
+    static const QRegularExpression option(
+        QStringLiteral(R"(^(-[A-Za-z0-9]|--[A-Za-z0-9][\w-]*)$)"));
     QStringList words;
     for (const QString& word : line.split(split, Qt::SkipEmptyParts)) {
         if (option.match(word).hasMatch())
@@ -51,8 +52,8 @@ QStringList OptionWords(const QString& line) {
 // line ("  --type TEXT ...", "  -0, --print0 ..."); an option named only inside another
 // option's description does not count.
 QSet<QString> HelpEntries(const QString& help) {
-    static const QRegularExpression entry(
-        QStringLiteral(R"(^  (-[^\s,]+)(?:, (-[^\s,]+))?)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression entry(QStringLiteral(R"(^  (-[^\s,]+)(?:, (-[^\s,]+))?)"),
+                                          QRegularExpression::MultilineOption);
     QSet<QString> options;
     for (auto it = entry.globalMatch(help); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -159,10 +160,12 @@ void TestOptionDocs::initTestCase() {
     QVERIFY2(!ParseCommandLine({Spelled(nonsense)}, error), "an unknown option was accepted");
     const qsizetype at = error.indexOf(nonsense);
     QVERIFY2(at >= 0, qPrintable(QStringLiteral("the error for an unknown option does not name "
-                                                "it: \"%1\"").arg(error)));
+                                                "it: \"%1\"")
+                                     .arg(error)));
     m_unknownBefore = error.left(at);
     m_unknownAfter = error.mid(at + nonsense.size());
-    QVERIFY2(!ParserKnows(QStringLiteral("no-such-option-zz9")), "the probe takes any name as known");
+    QVERIFY2(!ParserKnows(QStringLiteral("no-such-option-zz9")),
+             "the probe takes any name as known");
     QVERIFY2(ParserKnows(QStringLiteral("help")), "the probe does not see --help");
 
     // Every one-character option, and every long option the texts name anywhere.
@@ -172,7 +175,8 @@ void TestOptionDocs::initTestCase() {
         if (c != '-' && ParserKnows(name))
             known.insert(name);
     }
-    static const QRegularExpression longOption(QStringLiteral(R"((?<![\w-])--([A-Za-z0-9][\w-]*))"));
+    static const QRegularExpression longOption(
+        QStringLiteral(R"((?<![\w-])--([A-Za-z0-9][\w-]*))"));
     for (const QString& text : {m_help, PlainRoff(m_manRoff), completion}) {
         for (auto it = longOption.globalMatch(text); it.hasNext();) {
             const QString name = it.next().captured(1);
@@ -182,8 +186,9 @@ void TestOptionDocs::initTestCase() {
     }
     m_options = known.values();
     m_options.sort();
-    QVERIFY2(m_options.size() >= 2,
-             qPrintable(QStringLiteral("the parser seems to know too few options: ") + Sorted(known)));
+    QVERIFY2(
+        m_options.size() >= 2,
+        qPrintable(QStringLiteral("the parser seems to know too few options: ") + Sorted(known)));
     qInfo("options the parser knows: %s", qPrintable(Sorted(known)));
 }
 
@@ -237,7 +242,8 @@ void TestOptionDocs::missingEntryIsNoticed() {
     const QSet<QString> whole = manPage ? ManEntries(m_manRoff) : HelpEntries(m_help);
     const QSet<QString> cut =
         manPage ? ManEntries(Without(m_manRoff, option)) : HelpEntries(Without(m_help, option));
-    QVERIFY2(whole.contains(option), qPrintable(option + QStringLiteral(" is not in the whole text")));
+    if (!whole.contains(option))
+        QSKIP("the whole text has no entry for it to take out (inHelpText or inManPage fails)");
     QVERIFY2(!cut.contains(option),
              qPrintable(option + QStringLiteral(" is still found in a copy without it")));
     QSet<QString> rest = whole;

@@ -196,7 +196,7 @@ void TestScanProgram::exitStatus() {
 // every way of reading files.
 void TestScanProgram::stderrHoldsTheStatusLineAlone_data() {
     QTest::addColumn<QByteArray>("io");
-    for (const char* io : {"uring", "threads", "sequential"})
+    for (const char* io : {"threads", "sequential"})
         QTest::newRow(io) << QByteArray(io);
 }
 

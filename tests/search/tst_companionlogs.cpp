@@ -1,15 +1,15 @@
-// A companion log that the same pass reads for its own sake is not opened again for the file it
-// belongs to: what its own read told gives the file's log date, as asking by name would.
+// The companion log rule, and every row's log date as asking the log by name gives it, whichever
+// way the files are read.
 
 #include "FixtureTree.h"
 #include "RecordingSink.h"
 #include "platform/DirectoryListing.h"
-#include "search/ContentMatch.h"
+#include "search/CompanionLog.h"
 #include "search/FolderWalk.h"
 #include "search/FoundRowBatch.h"
 #include "search/RunState.h"
 #include "search/SearchRun.h"
-#include "search/StartReaderKinds.h"
+#include "search/StartReaders.h"
 
 #include <QTest>
 
@@ -65,37 +65,6 @@ void CompareWithAskingByName(const QList<FoundFile>& rows) {
     }
 }
 
-// A sequential reader that rewrites every log as soon as it has read it: a row still shows the
-// log's date only when the log's own read gave it.
-class RewritingReader : public SequentialStartReader {
-public:
-    void begin(const DirectoryListing& listing, const FolderEntries& entries,
-               std::vector<StartFile> files, const StartPreparer* preparer) override {
-        m_listing = &listing;
-        m_names.clear();
-        for (const StartFile& file : files)
-            m_names << entries.nameText(file.entry);
-        SequentialStartReader::begin(listing, entries, std::move(files), preparer);
-    }
-    FileStart& take(std::size_t k) override {
-        FileStart& start = SequentialStartReader::take(k);
-        const QString& name = m_names[qsizetype(k)];
-        taken << name;
-        if (name.endsWith(QLatin1String(".log"))) {
-            QFile log(m_listing->folder() + QLatin1Char('/') + name);
-            if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                log.write("Rewritten\r\n") < 0)
-                qFatal("cannot rewrite %s", qPrintable(name));
-        }
-        return start;
-    }
-
-    QStringList taken; // the files read, in order
-
-private:
-    const DirectoryListing* m_listing = nullptr;
-    QStringList m_names;
-};
 } // namespace
 
 class TestCompanionLogs : public QObject {
@@ -103,16 +72,18 @@ class TestCompanionLogs : public QObject {
 private Q_SLOTS:
     void logDatesAsAskedByName_data();
     void logDatesAsAskedByName();
-    void logReadForItsOwnRowIsNotReadAgain();
+    void names_data();
+    void names();
+    void torvexLogMark_data();
+    void torvexLogMark();
 };
 
 void TestCompanionLogs::logDatesAsAskedByName_data() {
     QTest::addColumn<IoBackEnd>("backEnd");
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("rows");
-    // All Files: the logs are read in the same pass as their files. GEDCOM Files: they are not,
-    // so each is read for its file alone (by a reader thread through its own descriptors).
-    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads, IoBackEnd::Uring}) {
+    // All Files: the logs are rows of the same pass as their files. GEDCOM Files: they are not.
+    for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
         QTest::addRow("%s, all files", qPrintable(IoBackEndName(backEnd)))
             << backEnd << QStringLiteral("All Files (*.*)") << 65;
         QTest::addRow("%s, GEDCOM files", qPrintable(IoBackEndName(backEnd)))
@@ -141,44 +112,47 @@ void TestCompanionLogs::logDatesAsAskedByName() {
     CompareWithAskingByName(sink.rows);
 }
 
-void TestCompanionLogs::logReadForItsOwnRowIsNotReadAgain() {
-    FixtureTree tree;
-    MakeLogs(tree);
-    RunState state;
-    state.criteria = CriteriaFor(tree.path("many"), QStringLiteral("All Files (*.*)"));
-    RecordingSink sink;
-    const SearchClock clock = [] { return qint64(0); };
-    FoundRowBatch rows(sink, clock, {});
-    RewritingReader reader;
-    const WalkHooks hooks; // the walk keeps a reference
-    {
-        FolderWalk walk(state, sink, rows, clock, reader, hooks);
-        walk.walk(tree.path("many/"));
-    }
-    rows.handOver();
+void TestCompanionLogs::names_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("isLog");
+    QTest::addColumn<QString>("dataFile");
+    QTest::newRow("plain") << "/a/tree.ged"
+                           << "/a/tree.ged.log" << false << "/a/tree";
+    QTest::newRow("a log itself") << "/a/tree.ged.log"
+                                  << "/a/tree.ged.log.log" << true << "/a/tree.ged";
+    QTest::newRow("upper-case extension") << "/a/TREE.GED.LOG"
+                                          << "/a/TREE.GED.LOG.log" << true << "/a/TREE.GED";
+    QTest::newRow("no extension") << "/a/tree"
+                                  << "/a/tree.log" << false << "/a/tree";
+    QTest::newRow("dot in the folder") << "/a.log/tree"
+                                       << "/a.log/tree.log" << false << "/a.log/tree";
+}
 
-    // Every qualifying log's date is its first read's: a log read before its file is not read
-    // again (the second read would find it rewritten), one read after it was asked by name.
-    int logFirst = 0, dated = 0;
-    for (const FoundFile& row : sink.rows) {
-        if (!row.Name.startsWith(QLatin1Char('p')))
-            continue;
-        const int number = row.Name.mid(1, 2).toInt();
-        const bool qualifying = number % 3 != 0 && number % 2 != 0;
-        const DateTimeValue due =
-            qualifying ? DateTimeValueFromEpochMs(kBase.addSecs(60 * number).toMSecsSinceEpoch())
-                       : 0;
-        QVERIFY2(row.LogFileDateRaw == due, qPrintable(QStringLiteral("%1: log date %2, due %3")
-                                                           .arg(row.Name)
-                                                           .arg(row.LogFileDateRaw, 0, 'f', 9)
-                                                           .arg(due, 0, 'f', 9)));
-        const qsizetype logAt = reader.taken.indexOf(row.Name + QStringLiteral(".log"));
-        dated += qualifying;
-        logFirst += qualifying && logAt >= 0 && logAt < reader.taken.indexOf(row.Name);
-    }
-    QCOMPARE(dated, 20);
-    if (logFirst == 0)
-        QSKIP("the file system listed no qualifying log before its file");
+// A log's name is the whole file name with ".log" appended; a found log shows its data file.
+void TestCompanionLogs::names() {
+    QFETCH(QString, file);
+    QTEST(CompanionLogName(file), "log");
+    QFETCH(bool, isLog);
+    QCOMPARE(IsLogFileName(file), isLog);
+    if (isLog)
+        QTEST(DataFileOfLog(file), "dataFile");
+}
+
+void TestCompanionLogs::torvexLogMark_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("torvexLog");
+    QTest::newRow("the mark") << "Torvex version 3.1\r\n" << true;
+    QTest::newRow("the mark alone") << "Torvex version" << true;
+    QTest::newRow("other case") << "torvex version 3" << false;
+    QTest::newRow("after a blank") << " Torvex version 3" << false;
+    QTest::newRow("another log") << "Some other log" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestCompanionLogs::torvexLogMark() {
+    QFETCH(QString, text);
+    QTEST(IsTorvexLogText(text), "torvexLog");
 }
 
 QTEST_GUILESS_MAIN(TestCompanionLogs)

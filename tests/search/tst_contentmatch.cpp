@@ -1,6 +1,8 @@
 #include "FixtureTree.h"
 #include "common/FileErrors.h"
+#include "search/CompanionLog.h"
 #include "search/ContentMatch.h"
+#include "search/TextMatch.h"
 #include "search/WholeText.h"
 
 #include <QTest>

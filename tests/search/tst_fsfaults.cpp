@@ -5,7 +5,9 @@
 #include "platform/NativeFile.h"
 #include "platform/NativePath.h"
 #include "platform/ProcessSpawn.h"
+#include "search/CompanionLog.h"
 #include "search/ContentMatch.h"
+#include "search/TextMatch.h"
 #include "search/SearchRun.h"
 #include "search/WholeText.h"
 

@@ -182,7 +182,7 @@ void TestWalkFailures::unreadableCountedAndReported() {
     criteria.IncludeSubfolders = subfolders;
     RecordingSink sink;
     SearchRun run(criteria, sink);
-    // A ring of io_uring would hold a descriptor of its own, before the folder's listing.
+    // The walk alone opens files: the limit counts its descriptors only.
     run.setIoBackEnd(IoBackEnd::Sequential);
     if (fault == Fault::DescriptorsExhausted) {
         RecordingSink warmUp; // whatever the run loads once is loaded before the limit
