@@ -120,14 +120,35 @@ bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
 } // namespace
 
 void FolderWalk::walk(const QString& folder) {
-    walkFolder(folder, nullptr, QString());
+    walkFolder(folder, nullptr, nullptr, QString());
 }
 
-void FolderWalk::walkFolder(const QString& folder, const DirectoryListing* parent,
-                            const QString& name) {
+FolderWalk::ListedFolder::ListedFolder(StartReader& reader, const QString& folder,
+                                       const DirectoryListing* parent, const QString& name,
+                                       std::size_t masks)
+    : reader(reader), folder(folder),
+      listing(parent ? DirectoryListing(*parent, name) : DirectoryListing(folder)),
+      entries(listing), plans(masks) {}
+
+FolderWalk::ListedFolder::~ListedFolder() {
+    reader.withdraw(entries); // no reader thread may look at the entries once they are gone
+}
+
+std::unique_ptr<FolderWalk::ListedFolder>
+FolderWalk::listFolder(const QString& folder, const DirectoryListing* parent, const QString& name) {
+    auto listed = std::make_unique<ListedFolder>(m_reader, folder, parent, name,
+                                                 std::size_t(m_masks.masks.size()));
+    if (m_hooks.listed)
+        m_hooks.listed(folder);
+    return listed;
+}
+
+void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder> listed,
+                            const DirectoryListing* parent, const QString& name) {
     // The folder is listed once, below the look-in folder relative to the parent's listing,
-    // which stays open meanwhile (one open listing per level). The listing is taken into memory
-    // whole: entries created or removed during the folder's examination are not seen.
+    // which stays open meanwhile (one open listing per level, and the next folder's when it was
+    // listed ahead). The listing is taken into memory whole: entries created or removed during
+    // the folder's examination are not seen.
     bool failureNoted = false;
     auto noteFailure = [&](int error, const QString& reason) {
         if (failureNoted)
@@ -142,29 +163,41 @@ void FolderWalk::walkFolder(const QString& folder, const DirectoryListing* paren
     progressReport();
     ++m_state.folderCounter;
 
-    DirectoryListing listing = parent ? DirectoryListing(*parent, name) : DirectoryListing(folder);
-    const FolderEntries entries(listing);
-    if (m_hooks.listed)
-        m_hooks.listed(folder);
+    if (!listed)
+        listed = listFolder(folder, parent, name);
+    const DirectoryListing& listing = listed->listing;
+    const FolderEntries& entries = listed->entries;
     if (!listing.isOpen())
         noteFailure(listing.openError(), listing.openErrorText());
     if (listing.readError() != 0)
         noteFailure(listing.readError(), SystemErrorText(listing.readError()));
 
-    // Each mask's pass examines at least its first entry, also after a stop request.
-    for (std::size_t m = 0; m < std::size_t(m_masks.masks.size()); ++m)
-        maskPass(folder, listing, entries, planPass(listing, entries, m));
+    WalkLevel level{*listed, m_level};
+    struct Innermost {
+        WalkLevel*& current;
+        WalkLevel* const outer;
+        ~Innermost() { current = outer; }
+    } innermost{m_level, m_level};
+    m_level = &level;
+
+    for (std::size_t m = 0; m < listed->plans.size(); ++m) {
+        std::optional<PassPlan>& planned = listed->plans[m];
+        PassPlan plan = planned ? std::move(*planned) : planPass(listing, entries, m);
+        planned.reset();
+        maskPass(folder, *listed, std::move(plan), m);
+    }
     m_nameEntries = nullptr;
 
     if (stopped() || !m_state.criteria.IncludeSubfolders)
         return;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!isSubfolder(listing, entries, i))
-            continue;
+    while (listed->subfolderFound || findSubfolder(*listed)) {
+        const std::size_t i = *listed->subfolderFound;
+        listed->subfolderFound.reset();
+        std::unique_ptr<ListedFolder> listedAhead = std::move(listed->subfolderListed);
         const QString subName = entries.nameText(i);
         const QString subfolder = folder + subName + PathSeparator();
         try {
-            walkFolder(subfolder, &listing, subName);
+            walkFolder(subfolder, std::move(listedAhead), &listing, subName);
         } catch (const std::exception& error) {
             // What is left of that subfolder is abandoned; the walk goes on.
             noteUnreadable(subfolder, ExceptionText(error));
@@ -175,17 +208,45 @@ void FolderWalk::walkFolder(const QString& folder, const DirectoryListing* paren
     }
 }
 
-bool FolderWalk::isSubfolder(const DirectoryListing& listing, const FolderEntries& entries,
-                             std::size_t i) const {
-    EntryKind kind = entries.kind(i);
-    if (kind == EntryKind::Unknown) {
-        ListingEntry entry;
-        entry.name = entries.nameText(i);
-        if (!listing.describe(entry))
-            return false;
-        kind = entry.kind;
+bool FolderWalk::findSubfolder(ListedFolder& folder) const {
+    // Folder links are not followed. The entries are only read here: a reader thread may be
+    // reading files of the same folder meanwhile.
+    const FolderEntries& entries = folder.entries;
+    while (folder.subfoldersLookedAt < entries.size()) {
+        const std::size_t i = folder.subfoldersLookedAt++;
+        EntryKind kind = entries.kind(i);
+        if (kind == EntryKind::Unknown) {
+            ListingEntry entry;
+            entry.name = entries.nameText(i);
+            if (!folder.listing.describe(entry))
+                continue;
+            kind = entry.kind;
+        }
+        if (kind == EntryKind::Folder) {
+            folder.subfolderFound = i;
+            return true;
+        }
     }
-    return kind == EntryKind::Folder;
+    return false;
+}
+
+FolderWalk::ListedFolder* FolderWalk::listSubfolder(ListedFolder& folder) {
+    if (!folder.subfolderFound && !findSubfolder(folder))
+        return nullptr;
+    if (!folder.subfolderListed) {
+        const QString name = folder.entries.nameText(*folder.subfolderFound);
+        folder.subfolderListed =
+            listFolder(folder.folder + name + PathSeparator(), &folder.listing, name);
+    }
+    return folder.subfolderListed.get();
+}
+
+FolderWalk::ListedFolder* FolderWalk::listNextFolder() {
+    // When a folder's subfolders are done, its parent's next one follows.
+    for (WalkLevel* level = m_level; level; level = level->outer)
+        if (ListedFolder* next = listSubfolder(level->folder))
+            return next;
+    return nullptr;
 }
 
 bool FolderWalk::matchesMask(const FolderEntries& entries, std::size_t i, std::size_t m) const {
@@ -257,33 +318,72 @@ FolderWalk::PassPlan FolderWalk::planPass(const DirectoryListing& listing,
     return plan;
 }
 
-void FolderWalk::maskPass(const QString& folder, const DirectoryListing& listing,
-                          const FolderEntries& entries, PassPlan plan) {
+void FolderWalk::maskPass(const QString& folder, ListedFolder& folderListed, PassPlan plan,
+                          std::size_t mask) {
     // The reader reads the starts of the files to open (perhaps ahead) while they are examined
-    // one by one in listing order. A pass that opens nothing leaves the reader alone.
+    // one by one in listing order. A pass that opens nothing leaves the reader alone, and with
+    // it what was offered.
+    const DirectoryListing& listing = folderListed.listing;
+    const FolderEntries& entries = folderListed.entries;
     const bool opens = !plan.opened.empty();
     if (opens) {
         entries.indexNames(); // the readers' threads look companion logs up in it
         m_reader.begin(listing, entries, std::move(plan.opened), &m_preparer);
     }
-    struct EndPass {
-        StartReader* reader;
-        ~EndPass() {
-            if (reader)
-                reader->end(); // what was read ahead is dropped unseen
+    try {
+        if (opens && m_reader.readsAhead())
+            offerNextPass(folderListed, mask);
+        std::size_t k = 0;
+        for (std::size_t p = 0; p < plan.pass.size(); ++p) {
+            setCurrentName(entries, plan.pass[p].index);
+            if (plan.pass[p].opened)
+                examine(folder, listing, entries, plan.pass[p].index, plan.exts[p],
+                        m_reader.take(k++));
+            else
+                progressReport();
+            countExamined();
+            if (stopped())
+                break; // what was read ahead is dropped unseen
         }
-    } endPass{opens ? &m_reader : nullptr};
-    std::size_t k = 0;
-    for (std::size_t p = 0; p < plan.pass.size(); ++p) {
-        setCurrentName(entries, plan.pass[p].index);
-        if (plan.pass[p].opened)
-            examine(folder, listing, entries, plan.pass[p].index, plan.exts[p], m_reader.take(k++));
-        else
-            progressReport();
-        countExamined();
-        if (stopped())
-            break;
+    } catch (...) {
+        if (opens)
+            m_reader.end();
+        throw;
     }
+    if (opens)
+        m_reader.end();
+}
+
+void FolderWalk::offerNextPass(ListedFolder& folderListed, std::size_t mask) {
+    // A reader with nothing left to read of this pass goes on with the next one, instead of
+    // idling while the walk finishes this pass's rows and lists the next folder.
+    if (stopped() || offerPassFrom(folderListed, mask + 1) || !m_state.criteria.IncludeSubfolders)
+        return;
+    // A folder whose passes open nothing (one that only holds folders, say) is passed through
+    // to its first subfolder, a few levels deep at most.
+    constexpr int kLevelsThrough = 4;
+    ListedFolder* next = listNextFolder();
+    for (int level = 0; next && level < kLevelsThrough; ++level) {
+        if (next->plans.empty() || next->plans.front())
+            return; // looked at before
+        if (offerPassFrom(*next, 0))
+            return;
+        next = listSubfolder(*next);
+    }
+}
+
+bool FolderWalk::offerPassFrom(ListedFolder& folderListed, std::size_t mask) {
+    for (std::size_t m = mask; m < folderListed.plans.size(); ++m) {
+        std::optional<PassPlan>& plan = folderListed.plans[m];
+        if (!plan)
+            plan = planPass(folderListed.listing, folderListed.entries, m);
+        if (plan->opened.empty())
+            continue;
+        folderListed.entries.indexNames();
+        m_reader.offer(folderListed.listing, folderListed.entries, plan->opened, &m_preparer);
+        return true;
+    }
+    return false;
 }
 
 void FolderWalk::setLogDate(FoundFile& row, std::optional<DateTimeValue> date) {

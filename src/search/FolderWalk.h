@@ -28,8 +28,8 @@ struct WalkHooks {
 
 // Walks a folder tree depth first for one search run, filling the run state and handing
 // accepted files to the sink in batches. Runs on the search worker. Each folder is listed once;
-// the starts of its files are read through the reader, perhaps ahead by other threads, and
-// examined strictly in the order the listing gave.
+// the starts of its files are read through the reader, perhaps several at once, and examined
+// strictly in the order the listing gave.
 class FolderWalk {
 public:
     using Clock = SearchClock;
@@ -55,17 +55,55 @@ private:
         std::vector<Extension> exts;
         std::vector<FileToOpen> opened;
     };
+    // A folder's listing in memory, perhaps made ahead of the walk with passes planned and one
+    // offered to the reader; the offer is withdrawn before the listing goes.
+    struct ListedFolder {
+        ListedFolder(StartReader& reader, const QString& folder, const DirectoryListing* parent,
+                     const QString& name, std::size_t masks);
+        ~ListedFolder();
+        ListedFolder(const ListedFolder&) = delete;
+        ListedFolder& operator=(const ListedFolder&) = delete;
 
-    // Lists the folder (relative to parent's listing when parent is given, under name) and
-    // walks it.
-    void walkFolder(const QString& folder, const DirectoryListing* parent, const QString& name);
+        StartReader& reader;
+        const QString folder;
+        DirectoryListing listing;
+        FolderEntries entries;
+        std::vector<std::optional<PassPlan>> plans; // per mask, when planned ahead
+        // Its subfolders, taken in listing order; the next one may be found and listed ahead,
+        // while the walk is still busy before it.
+        std::size_t subfoldersLookedAt = 0;            // the first entry not yet looked at
+        std::optional<std::size_t> subfolderFound;     // found ahead, not walked yet
+        std::unique_ptr<ListedFolder> subfolderListed; // its listing, when made ahead
+    };
+    // The folders being walked, innermost first.
+    struct WalkLevel {
+        ListedFolder& folder;
+        WalkLevel* outer;
+    };
+
+    // listed: the folder's listing when made ahead, else it is listed (relative to parent's
+    // listing when parent is given, under name).
+    void walkFolder(const QString& folder, std::unique_ptr<ListedFolder> listed,
+                    const DirectoryListing* parent, const QString& name);
+    std::unique_ptr<ListedFolder> listFolder(const QString& folder, const DirectoryListing* parent,
+                                             const QString& name);
     PassPlan planPass(const DirectoryListing& listing, const FolderEntries& entries,
                       std::size_t mask) const;
-    void maskPass(const QString& folder, const DirectoryListing& listing,
-                  const FolderEntries& entries, PassPlan plan);
-    // Whether entry i is a folder to walk; folder links are not followed.
-    bool isSubfolder(const DirectoryListing& listing, const FolderEntries& entries,
-                     std::size_t i) const;
+    // Runs the pass; when the reader reads ahead, first offers it the pass that follows.
+    void maskPass(const QString& folder, ListedFolder& folderListed, PassPlan plan,
+                  std::size_t mask);
+    // Offers the next pass that opens files: a later mask's of this folder, else one of the
+    // folder the walk enters next (listed ahead), planning them on the way.
+    void offerNextPass(ListedFolder& folderListed, std::size_t mask);
+    // Offers the first pass from mask on that opens files; false when there is none.
+    bool offerPassFrom(ListedFolder& folderListed, std::size_t mask);
+    // The next subfolder of folder, from where the last look ended; false at the end.
+    bool findSubfolder(ListedFolder& folder) const;
+    // The next subfolder of folder, listed now if not yet; null when there is none left.
+    ListedFolder* listSubfolder(ListedFolder& folder);
+    // The folder the walk enters after the current one's passes, listed now if not yet: the
+    // next subfolder of the innermost folder that has one left. Null when there is none.
+    ListedFolder* listNextFolder();
     // Whether entry i matches the mask-th mask.
     bool matchesMask(const FolderEntries& entries, std::size_t i, std::size_t mask) const;
     // The name filter and the extension exclusions; ext receives the extension's kind.
@@ -103,4 +141,5 @@ private:
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;
     std::size_t m_nameIndex = 0;
+    WalkLevel* m_level = nullptr; // the folder being walked
 };

@@ -3,72 +3,166 @@
 #include "StartReaders.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-// Worker threads read (and prepare) runs of a pass's files ahead of the walk, into a ring of
-// slots, while the walk examines the files before them. The walk takes the files in order; a run
-// that no worker has taken on yet when the walk comes to it is read by the walk itself rather
-// than waited for, so the walk never idles while a worker sleeps. A worker blocked on a slow
-// device does not hold the others up: each has a run of its own, so a cold cache sees several
-// reads at once.
+// Room for a fixed number of starts, each made only when a pass first reaches it: a start holds
+// a 4 KiB window, and a search of small folders should not fault in a megabyte of them.
+class StartSlots {
+public:
+    explicit StartSlots(std::size_t capacity);
+    ~StartSlots();
+    StartSlots(const StartSlots&) = delete;
+    StartSlots& operator=(const StartSlots&) = delete;
+
+    // Makes the first n (at most the capacity) if they are not made yet.
+    void makeFirst(std::size_t n);
+    PreparedStart& operator[](std::size_t i) { return m_starts[i]; }
+
+private:
+    PreparedStart* m_starts;
+    std::size_t m_capacity;
+    std::size_t m_made = 0;
+};
+
+// Reads the starts of a run of one folder's files, into out[0..count). slowReads: reads have
+// been slow (a cold cache), so that reads asked for together are worth it.
+class StartRunReader {
+public:
+    virtual ~StartRunReader() = default;
+    virtual void read(int folder, const FolderEntries& entries, const FileToOpen* files,
+                      std::size_t count, PreparedStart* out, bool slowReads) = 0;
+};
+
+// Plain system calls, one file after the other; with slow reads, the whole run is opened first
+// and every start asked for at once, so that the device has them all together.
+class CallRunReader : public StartRunReader {
+public:
+    void read(int folder, const FolderEntries& entries, const FileToOpen* files, std::size_t count,
+              PreparedStart* out, bool slowReads) override;
+};
+
+// Worker threads read (and prepare) runs of files ahead of the walk, into a ring of slots, while
+// the walk examines the files before them. A worker takes a whole run at a time and only wakes
+// the walk when it waits, so handing over costs little per file. While reads are quick (a warm
+// cache), a run that no worker has taken yet when the walk comes to it is read by the walk
+// itself, rather than the walk waiting: the walk and one worker share the work. A worker with
+// nothing left to read of the current pass reads ahead into the offered one, so that it is not
+// idle while the walk finishes a folder's rows and moves on.
 class ReadAheadStartReader : public StartReader {
 public:
-    // workers threads; runSize files per run; at most runsAhead runs read ahead of the walk.
-    explicit ReadAheadStartReader(std::size_t workers = 8, std::size_t runSize = 16,
-                                  std::size_t runsAhead = 8);
+    // One worker per run reader, of which the first eager ones read ahead on their own and the
+    // others only help while the walk waits; firstRun files in a pass's first run (so that the
+    // walk soon has them), runSize in each later one, at most runsAhead runs read ahead of the
+    // one the walk holds.
+    // walkReader: the reader of the runs the walk reads itself; slowRunSize: the run size once
+    // reads have been slow.
+    ReadAheadStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,
+                         std::unique_ptr<StartRunReader> walkReader, std::size_t eager,
+                         std::size_t firstRun, std::size_t runSize, std::size_t slowRunSize,
+                         std::size_t runsAhead, IoBackEnd kind);
     ~ReadAheadStartReader() override;
-    ReadAheadStartReader(const ReadAheadStartReader&) = delete;
-    ReadAheadStartReader& operator=(const ReadAheadStartReader&) = delete;
 
     void begin(const DirectoryListing& listing, const FolderEntries& entries,
                std::vector<FileToOpen> files, const StartPreparer* preparer) override;
     PreparedStart& take(std::size_t k) override;
     void end() override;
-    IoBackEnd backEnd() const override { return IoBackEnd::Threads; }
+    bool readsAhead() const override { return true; }
+    void offer(const DirectoryListing& listing, const FolderEntries& entries,
+               std::vector<FileToOpen> files, const StartPreparer* preparer) override;
+    void withdraw(const FolderEntries& entries) override;
+    IoBackEnd backEnd() const override { return m_kind; }
 
 private:
-    enum RunState : std::uint8_t { Free, Reading, Done };
+    // One pass's files and their slots: the current pass, which the walk takes from, or the
+    // offered one. Its files, listing, entries and preparer stay as they are while inFlight.
+    struct Pass {
+        int folder = -1;
+        const DirectoryListing* listing = nullptr;
+        const FolderEntries* entries = nullptr;
+        const StartPreparer* preparer = nullptr;
+        std::vector<FileToOpen> files;
+        std::size_t runSize = 0;             // of the runs after the first
+        bool claiming = false;               // runs may still be taken on
+        std::size_t nextRun = 0;             // the next run a worker takes on
+        std::atomic<std::size_t> heldRun{0}; // the run the walk holds; runs before it are free
+        std::size_t inFlight = 0;            // runs being read now
+        std::uint64_t base = 0;              // the first run's number; unique to the pass
+        std::unique_ptr<StartSlots> slots;   // run r's files go into block r % runsAhead
+        // Per run slot, the number (base + run + 1) of the run it holds complete.
+        std::unique_ptr<std::atomic<std::uint64_t>[]> complete;
+    };
 
-    void work();
-    // Reads and prepares run number run into its slots.
-    void readRun(std::size_t run, RecentHeaderTexts& recent);
-    // The walk moves on to run: runs before it are done with, run is read or waited for.
-    void enterRun(std::size_t run);
-    // A run a worker may take on now; under m_mutex.
-    bool claimable() const;
-    PreparedStart& slot(std::size_t k) {
-        return m_slots[(k / m_runSize) % m_runsAhead * m_runSize + k % m_runSize];
-    }
-
-    const std::size_t m_runSize;
+    void work(StartRunReader& reader);
+    // Reads and prepares run number run of pass into its slots.
+    void readRun(StartRunReader& reader, Pass& pass, std::size_t run, bool slowReads,
+                 RecentHeaderTexts& recent);
+    // A run the walk takes to read itself: run when no worker has it yet, else the next one
+    // free to read ahead; none when no run is free.
+    std::optional<std::size_t> takeRunForWalk(std::size_t run);
+    // Counts a sign of slow reads; enough of them call every worker in. Under m_mutex.
+    void noteSlowRead();
+    // Sends the workers called in back to sleep once reads have long been quick. Under m_mutex.
+    void standDown();
+    // The pass a worker may take a run of now: the current one first, then the offered one;
+    // none unless reads are slow or fewer than the eager workers are reading. Under m_mutex.
+    Pass* passToClaim();
+    Pass* passWithFreeRun();                // either way; under m_mutex
+    bool claimable(const Pass& pass) const; // under m_mutex
+    // Fills the pass in for files; its slots must be idle. Under m_mutex.
+    void setUp(Pass& pass, const DirectoryListing& listing, const FolderEntries& entries,
+               std::vector<FileToOpen> files, const StartPreparer* preparer);
+    // Stops the offered pass and waits for its runs; under m_mutex (held by lock).
+    void dropOffer(std::unique_lock<std::mutex>& lock);
+    Pass& current() { return m_passes[m_current]; }
+    Pass& offered() { return m_passes[1 - m_current]; }
+    std::size_t runStart(const Pass& pass, std::size_t run) const;
+    std::size_t runOf(const Pass& pass, std::size_t k) const;
+    std::size_t runCount(const Pass& pass) const;
+    PreparedStart& slot(Pass& pass, std::size_t run, std::size_t k);
+    // Workers reading, or woken to read. Under m_mutex.
+    std::size_t busy() const { return m_threads.size() - m_idle + m_waking; }
+    // Wakes an idle worker that has not been woken yet. Under m_mutex.
+    void wakeOne();
+    // Wakes an idle worker when a run is free and fewer than the eager ones (or, with slow
+    // reads, not all) are busy. Under m_mutex.
+    void wakeIfWorthIt();
+    const std::size_t m_eager;
+    const std::size_t m_firstRun;
+    const std::size_t m_quickRunSize;
+    const std::size_t m_slowRunSize;
     const std::size_t m_runsAhead;
-    // Run r's files go into block r % m_runsAhead; a worker reads run r only once the walk has
-    // left run r - m_runsAhead, so a block is never read into while the walk looks at it.
-    std::unique_ptr<PreparedStart[]> m_slots;
+    const std::size_t m_wakeEvery; // runs between the walk's looks for an idle worker
+    const IoBackEnd m_kind;
+    std::vector<std::unique_ptr<StartRunReader>> m_readers;
+    std::unique_ptr<StartRunReader> m_walkReader;
     RecentHeaderTexts m_walkRecent; // of the runs the walk reads itself
     std::vector<std::thread> m_threads;
 
-    // The pass; set by begin() while no worker reads, constant until end().
-    const DirectoryListing* m_listing = nullptr;
-    const FolderEntries* m_entries = nullptr;
-    const StartPreparer* m_preparer = nullptr;
-    std::vector<FileToOpen> m_files;
-    std::size_t m_runCount = 0;
-    // Per run: Free, then Reading by whoever took it on (a worker or the walk), then Done.
-    std::unique_ptr<std::atomic<std::uint8_t>[]> m_runs;
-    std::size_t m_runCapacity = 0;
-
     std::mutex m_mutex;
-    std::condition_variable m_workReady; // workers wait here for a run to read
-    std::condition_variable m_allIdle;   // end() waits here for the runs being read
-    bool m_quit = false;                 // under m_mutex
-    bool m_open = false;                 // the pass takes workers on; under m_mutex
-    std::size_t m_nextRun = 0;           // the next run a worker takes on; under m_mutex
-    std::size_t m_heldRun = 0;           // the run the walk is in; under m_mutex
-    std::size_t m_reading = 0;           // workers reading a run; under m_mutex
-    std::size_t m_waiting = 0;           // workers waiting for a run; under m_mutex
+    std::condition_variable m_workReady;
+    std::condition_variable m_runDone;
+    bool m_quit = false;
+    Pass m_passes[2];
+    int m_current = 0;       // which of m_passes the walk takes from; changed by the walk only
+    bool m_hasOffer = false; // offered() holds an offered pass
+    std::uint64_t m_nextBase = 0;
+    std::size_t m_inFlight = 0; // runs being read now, of either pass
+    std::size_t m_idle = 0;     // workers waiting for a run
+    std::size_t m_waking = 0;   // idle workers woken that have not yet woken up
+    std::atomic<bool> m_walkWaiting{false};
+    int m_slowSigns = 0;                      // slow runs since m_signWindowStart; under m_mutex
+    std::uint64_t m_signWindowStart = 0;      // m_runsRead when m_slowSigns began; under m_mutex
+    std::atomic<std::uint64_t> m_runsRead{0}; // by the workers and the walk
+    // Reads were slow several times (a cold cache): every worker reads ahead, in long runs,
+    // until reads have been quick for a while. Set under m_mutex.
+    std::atomic<bool> m_helpWanted{false};
+    // m_runsRead at the last slow run; set under m_mutex.
+    std::atomic<std::uint64_t> m_lastSlowRun{0};
 };
+
+// The read-ahead reader as a search uses it: eight workers of plain system calls.
+std::unique_ptr<StartReader> MakeReadAheadStartReader();

@@ -34,7 +34,7 @@ std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
 #else
     if (wanted == IoBackEnd::Sequential)
         return std::make_unique<SequentialStartReader>();
-    return std::make_unique<ReadAheadStartReader>();
+    return MakeReadAheadStartReader();
 #endif
 }
 
@@ -58,9 +58,12 @@ void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, Fi
         out.openError = EACCES;
     }
 #else
-    const int fd = OpenForStartRead(listing.nativeHandle(), entries.nativeName(file.entry), out);
-    if (fd < 0)
-        return;
+    ReadStartOf(listing.nativeHandle(), entries, file, out);
+#endif
+}
+
+#ifndef Q_OS_WIN
+void FinishStartRead(int fd, FileToOpen file, StartRead& out) {
     if (!file.statusIfHeader)
         return ReadOpenedStart(fd, out);
     ReadWindowOf(fd, out);
@@ -72,8 +75,14 @@ void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, Fi
             out.got = 0;
     }
     CloseStartFile(fd);
-#endif
 }
+
+void ReadStartOf(int folderHandle, const FolderEntries& entries, FileToOpen file, StartRead& out) {
+    const int fd = OpenForStartRead(folderHandle, entries.nativeName(file.entry), out);
+    if (fd >= 0)
+        FinishStartRead(fd, file, out);
+}
+#endif
 
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const FileToOpen& file, PreparedStart& out,

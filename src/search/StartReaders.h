@@ -64,9 +64,16 @@ public:
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const FileToOpen& file, PreparedStart& out,
                   RecentHeaderTexts& recent);
-// Opens the file and reads its start into out.
+// Opens the file and reads its start into out, as ReadStartAt does, but without asking its
+// status when file.statusIfHeader and its window holds no header (then out.statusSkipped).
 void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, FileToOpen file,
                StartRead& out);
+#ifndef Q_OS_WIN
+// The same, relative to the folder's descriptor.
+void ReadStartOf(int folderHandle, const FolderEntries& entries, FileToOpen file, StartRead& out);
+// The steps of ReadStartOf after the open (OpenForStartRead); closes fd.
+void FinishStartRead(int fd, FileToOpen file, StartRead& out);
+#endif
 
 // Reads the starts of one pass's files, perhaps ahead of the walk, and hands them out in order.
 class StartReader {
@@ -83,6 +90,21 @@ public:
     // Ends the pass early or at its end: what was read ahead is dropped, and nothing of the pass
     // runs on after it returns.
     virtual void end() = 0;
+    // Whether offered passes are read ahead: only then is listing a folder early worth it.
+    virtual bool readsAhead() const { return false; }
+    // The pass that will most likely begin after the current one (the next folder's, say), so
+    // that its starts can be read while the walk is still busy before it. A begin() with the same
+    // listing, entries, files and preparer takes over what was read; any other begin() drops
+    // it. The listing, the entries and the preparer stay as they are until then or withdraw().
+    virtual void offer(const DirectoryListing& listing, const FolderEntries& entries,
+                       std::vector<FileToOpen> files, const StartPreparer* preparer) {
+        Q_UNUSED(listing);
+        Q_UNUSED(entries);
+        Q_UNUSED(files);
+        Q_UNUSED(preparer);
+    }
+    // Drops the offered pass over entries, if there is one: nothing of it runs on after this.
+    virtual void withdraw(const FolderEntries& entries) { Q_UNUSED(entries); }
     virtual IoBackEnd backEnd() const = 0;
 };
 

@@ -163,8 +163,10 @@ private Q_SLOTS:
     void backEndNames();
     void statusOnlyWhenAHeaderMayBeThere_data();
     void statusOnlyWhenAHeaderMayBeThere();
-    void readAheadGivesTheSequentialStarts_data();
-    void readAheadGivesTheSequentialStarts();
+    void slowRunsReadAsQuickOnes();
+    void onlySleepingReadsCountAsSlow_data();
+    void onlySleepingReadsCountAsSlow();
+    void quickReadsAgainSendTheHelpersBack();
 };
 
 void TestIoBackEnds::sameRunEveryWay_data() {
@@ -320,54 +322,13 @@ void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
     reader->end();
 }
 
-namespace {
-// What one start gives, field by field, for a failure message that names the field.
-QString StartText(const StartRead& read) {
-    return QStringLiteral("open error %1, regular %2, folder %3, status skipped %4, size %5, "
-                          "date %6, bytes %7")
-        .arg(read.openError)
-        .arg(read.regular)
-        .arg(read.folder)
-        .arg(read.statusSkipped)
-        .arg(read.size)
-        .arg(read.lastWriteMs)
-        .arg(QString::fromLatin1(QByteArray(read.bytes.data(), read.got).toHex()));
-}
-} // namespace
-
-void TestIoBackEnds::readAheadGivesTheSequentialStarts_data() {
-    QTest::addColumn<int>("workers");
-    QTest::addColumn<int>("runSize");
-    QTest::addColumn<int>("runsAhead");
-    QTest::addColumn<int>("endAfter"); // files taken before the first pass ends; -1: all
-    struct Shape {
-        const char* name;
-        int workers, runSize, runsAhead;
-    };
-    const Shape shapes[] = {
-        {"no worker: the walk reads every run", 0, 16, 8},
-        {"one worker, runs of one file, one run ahead", 1, 1, 1},
-        {"three workers, a ring of two runs", 3, 4, 2},
-        {"as in a search", 8, 16, 8},
-    };
-    for (const Shape& s : shapes)
-        for (const int endAfter : {-1, 0, 5, 37})
-            QTest::addRow("%s, end after %d", s.name, endAfter)
-                << s.workers << s.runSize << s.runsAhead << endAfter;
-}
-
-// Whatever the number of workers, the run size and the ring, every file's start comes out as
-// the sequential reader gives it, in order; a pass ended part way leaves nothing behind for the
-// next pass over the same slots. Every kind of entry, and files whose status waits for their
-// window.
-void TestIoBackEnds::readAheadGivesTheSequentialStarts() {
+// Once reads are slow, a run's files are all opened and their starts asked for before any is
+// read: each file must come out as when read one after the other, whatever kind of entry it is
+// and whether its status waits for its window.
+void TestIoBackEnds::slowRunsReadAsQuickOnes() {
 #ifdef Q_OS_WIN
-    QSKIP("the read-ahead reader is for POSIX systems");
+    QSKIP("the run readers are for POSIX systems");
 #else
-    QFETCH(int, workers);
-    QFETCH(int, runSize);
-    QFETCH(int, runsAhead);
-    QFETCH(int, endAfter);
     FixtureTree tree;
     tree.write("a.ged", Header("PAF"));
     tree.write("b.txt", "plain text");
@@ -378,43 +339,164 @@ void TestIoBackEnds::readAheadGivesTheSequentialStarts() {
     QFile::link(tree.path("a.ged"), tree.path("link.ged"));
     QFile::link(tree.path("nowhere"), tree.path("broken.ged"));
     ::mkfifo(QFile::encodeName(tree.path("pipe.ged")).constData(), 0600);
-    for (int i = 0; i < 30; ++i)
-        tree.write(QStringLiteral("f%1.ged").arg(i), Header(i % 2 ? "PAF" : "GEDitCOM"));
     DirectoryListing listing(tree.root());
     FolderEntries entries(listing);
     std::vector<FileToOpen> files;
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (const bool statusIfHeader : {false, true})
             files.push_back({std::uint32_t(i), statusIfHeader});
-    QVERIFY2(files.size() >= 70, "too few files for several runs");
+    QVERIFY(files.size() >= 18);
+    CallRunReader reader;
+    std::vector<PreparedStart> quick(files.size()), slow(files.size());
+    reader.read(listing.nativeHandle(), entries, files.data(), files.size(), quick.data(), false);
+    reader.read(listing.nativeHandle(), entries, files.data(), files.size(), slow.data(), true);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const QByteArray what = entries.nameText(files[k].entry).toUtf8() +
+                                (files[k].statusIfHeader ? " (status if header)" : "");
+        const StartRead& q = quick[k].read;
+        const StartRead& s = slow[k].read;
+        QVERIFY2(q.openError == s.openError, what.constData());
+        QVERIFY2(q.regular == s.regular, what.constData());
+        QVERIFY2(q.folder == s.folder, what.constData());
+        QVERIFY2(q.statusSkipped == s.statusSkipped, what.constData());
+        QVERIFY2(q.size == s.size, what.constData());
+        QVERIFY2(q.lastWriteMs == s.lastWriteMs, what.constData());
+        QVERIFY2(QByteArray(q.bytes.data(), q.got) == QByteArray(s.bytes.data(), s.got),
+                 what.constData());
+    }
+#endif
+}
 
-    std::vector<StartRead> expected(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k)
-        ReadStart(listing, entries, files[k], expected[k]);
+#ifndef Q_OS_WIN
+namespace {
+// What a paced reader gives for every file: gone, so that nothing is examined further.
+void MarkGone(PreparedStart* out, std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j].read.openError = ENOENT;
+        out[j].read.got = 0;
+    }
+}
 
-    ReadAheadStartReader reader{std::size_t(workers), std::size_t(runSize),
-                                std::size_t(runsAhead)};
-    if (endAfter >= 0) {
-        reader.begin(listing, entries, files, nullptr);
-        for (int k = 0; k < endAfter; ++k)
-            reader.take(std::size_t(k));
+// Passes of one folder's worth of files through reader, each taken to its end, as the walk
+// takes them. The files all name the fixture's one file: the paced readers never open it.
+void TakePasses(ReadAheadStartReader& reader, int passes, std::size_t files) {
+    FixtureTree tree;
+    tree.write("a.ged", Header("PAF"));
+    DirectoryListing listing(tree.root());
+    FolderEntries entries(listing);
+    for (int pass = 0; pass < passes; ++pass) {
+        reader.begin(listing, entries,
+                     std::vector<FileToOpen>(files, FileToOpen{0, false, NameExtension::Other}),
+                     nullptr);
+        for (std::size_t k = 0; k < files; ++k)
+            QCOMPARE(reader.take(k).read.openError, ENOENT);
         reader.end();
     }
-    for (int pass = 0; pass < 2; ++pass) {
-        reader.begin(listing, entries, files, nullptr);
-        for (std::size_t k = 0; k < files.size(); ++k) {
-            const QString what = QStringLiteral("pass %1, file %2 (%3%4)")
-                                     .arg(pass)
-                                     .arg(k)
-                                     .arg(entries.nameText(files[k].entry))
-                                     .arg(files[k].statusIfHeader ? ", status if header" : "");
-            const QString actual = StartText(reader.take(k).read);
-            QVERIFY2(actual == StartText(expected[k]),
-                     qPrintable(what + QStringLiteral(": ") + actual + QStringLiteral(" against ") +
-                                StartText(expected[k])));
+}
+
+// A run reader that takes its time over every run, either asleep (as a read from the device) or
+// busy on its processor (as a thread that lost its processor to another); it notes whether it
+// was ever asked to read as for slow reads.
+class PacedRunReader : public StartRunReader {
+public:
+    PacedRunReader(std::chrono::microseconds perRun, bool asleep, std::atomic<bool>& askedSlow)
+        : m_perRun(perRun), m_asleep(asleep), m_askedSlow(askedSlow) {}
+    void read(int, const FolderEntries&, const FileToOpen*, std::size_t count, PreparedStart* out,
+              bool slowReads) override {
+        if (slowReads)
+            m_askedSlow.store(true);
+        if (m_asleep) {
+            std::this_thread::sleep_for(m_perRun);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + m_perRun;
+            while (std::chrono::steady_clock::now() < until) {
+            }
         }
-        reader.end();
+        MarkGone(out, count);
     }
+
+private:
+    const std::chrono::microseconds m_perRun;
+    const bool m_asleep;
+    std::atomic<bool>& m_askedSlow;
+};
+
+// A run reader that sleeps over its runs while the shared count of slow runs lasts (a cold
+// disk), then reads at once (the files are cached now); it notes how it was last asked to read.
+class TurningQuickRunReader : public StartRunReader {
+public:
+    TurningQuickRunReader(std::atomic<int>& slowRunsLeft, std::atomic<bool>& askedSlow,
+                          std::atomic<bool>& lastAskedSlow)
+        : m_slowRunsLeft(slowRunsLeft), m_askedSlow(askedSlow), m_lastAskedSlow(lastAskedSlow) {}
+    void read(int, const FolderEntries&, const FileToOpen*, std::size_t count, PreparedStart* out,
+              bool slowReads) override {
+        if (slowReads)
+            m_askedSlow.store(true);
+        m_lastAskedSlow.store(slowReads);
+        if (m_slowRunsLeft.fetch_sub(1) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        MarkGone(out, count);
+    }
+
+private:
+    std::atomic<int>& m_slowRunsLeft;
+    std::atomic<bool>& m_askedSlow;
+    std::atomic<bool>& m_lastAskedSlow;
+};
+} // namespace
+#endif
+
+void TestIoBackEnds::onlySleepingReadsCountAsSlow_data() {
+    QTest::addColumn<bool>("asleep");
+    QTest::addColumn<bool>("slowExpected");
+    QTest::newRow("busy worker, walk waits long") << false << false;
+    QTest::newRow("every reader asleep") << true << true;
+}
+
+// Reads that are merely slow to come back (the worker lost its processor) must not switch the
+// search to reading as from a cold disk, with every worker called in; reads during which their
+// thread slept must.
+void TestIoBackEnds::onlySleepingReadsCountAsSlow() {
+#ifdef Q_OS_WIN
+    QSKIP("the run readers are for POSIX systems");
+#else
+    QFETCH(bool, asleep);
+    QFETCH(bool, slowExpected);
+    std::atomic<bool> askedSlow{false};
+    // The workers take 3 ms a run; the walk reads its own runs at once when busy, so that it
+    // keeps waiting well over a millisecond for the workers' runs.
+    const std::chrono::microseconds workerRun(3000);
+    std::vector<std::unique_ptr<StartRunReader>> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.push_back(std::make_unique<PacedRunReader>(workerRun, asleep, askedSlow));
+    auto walkReader = std::make_unique<PacedRunReader>(
+        asleep ? workerRun : std::chrono::microseconds(0), asleep, askedSlow);
+    ReadAheadStartReader reader(std::move(workers), std::move(walkReader), 1, 4, 4, 8, 8,
+                                IoBackEnd::Threads);
+    TakePasses(reader, 3, 400);
+    QCOMPARE(askedSlow.load(), slowExpected);
+#endif
+}
+
+// Slow reads call every worker in; once reads have been quick for a while (the rest of the tree
+// is cached, or the slowness was the machine's), the search goes back to the walk and one worker.
+void TestIoBackEnds::quickReadsAgainSendTheHelpersBack() {
+#ifdef Q_OS_WIN
+    QSKIP("the run readers are for POSIX systems");
+#else
+    std::atomic<int> slowRunsLeft{30};
+    std::atomic<bool> askedSlow{false}, lastAskedSlow{false};
+    std::vector<std::unique_ptr<StartRunReader>> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.push_back(
+            std::make_unique<TurningQuickRunReader>(slowRunsLeft, askedSlow, lastAskedSlow));
+    ReadAheadStartReader reader(
+        std::move(workers),
+        std::make_unique<TurningQuickRunReader>(slowRunsLeft, askedSlow, lastAskedSlow), 1, 4, 4, 8,
+        8, IoBackEnd::Threads);
+    TakePasses(reader, 4, 1000);
+    QVERIFY2(askedSlow.load(), "slow reads never called the workers in");
+    QVERIFY2(!lastAskedSlow.load(), "quick reads did not send the workers back");
 #endif
 }
 
