@@ -15,7 +15,7 @@ public:
     // The object the calls are posted to; it lives on the window's thread.
     virtual QObject* receiver() = 0;
     virtual void searchBegun() = 0;
-    virtual void rowsFound(std::vector<FileNameListModel::Row>&& rows) = 0;
+    virtual void rowsFound(std::vector<FoundFile>&& rows) = 0;
     virtual void progressShown(const QString& line) = 0;
     virtual void searchFinished(const QString& finalLine) = 0;
 };

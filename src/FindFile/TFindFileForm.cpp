@@ -613,7 +613,7 @@ void TFindFileForm::searchBegun() {
     m_searchLive = true;
 }
 
-void TFindFileForm::rowsFound(std::vector<FileNameListModel::Row>&& rows) {
+void TFindFileForm::rowsFound(std::vector<FoundFile>&& rows) {
     Results->AddResultRows(std::move(rows));
 }
 

@@ -80,7 +80,7 @@ public:
     QObject* receiver() override { return this; }
     // SearchRunWindow: what a search run posts, carried out on the UI thread in posting order.
     void searchBegun() override; // the table is cleared and enters bulk-update mode
-    void rowsFound(std::vector<FileNameListModel::Row>&& rows) override;
+    void rowsFound(std::vector<FoundFile>&& rows) override;
     // The line is shown and the rows added since the last one become visible.
     void progressShown(const QString& line) override;
     // Leaves bulk-update mode, shows the final line, updates the recent-entry lists, focuses the

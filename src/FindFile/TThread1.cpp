@@ -46,8 +46,11 @@ void RowVectorPool::giveBack(Rows&& rows) {
 void WindowSink::found(std::vector<FoundFile>&& batch) {
     RowVectorPool::Rows rows = m_rowVectors->take();
     rows.reserve(batch.size());
-    for (FoundFile& file : batch)
-        rows.push_back(RowFromFoundFile(std::move(file), m_readBack));
+    for (FoundFile& file : batch) {
+        file.DateModifiedRaw = m_readBack(file.DateModifiedRaw);
+        file.LogFileDateRaw = m_readBack(file.LogFileDateRaw);
+        rows.push_back(std::move(file));
+    }
     QMetaObject::invokeMethod(
         m_window->receiver(),
         [window = m_window, rows = std::move(rows), pool = m_rowVectors]() mutable {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SearchRunWindow.h"
+#include "results/RawNumbers.h"
 #include "search/SearchRun.h"
 #include "search/SearchSink.h"
 
@@ -26,7 +27,7 @@ private:
 // the system and was faulted in afresh for every batch.
 class RowVectorPool {
 public:
-    using Rows = std::vector<FileNameListModel::Row>;
+    using Rows = std::vector<FoundFile>;
     // An emptied vector given back earlier, else a new one.
     Rows take();
     // Keeps an emptied vector (a few at most) for take.

@@ -102,7 +102,8 @@ FoundFile FileNameListModel::foundFile(int row) const {
     FoundFile file;
     file.Name = r.name;
     file.Path = cellText(row, ResultColumn::Path);
-    file.Size = cellText(row, ResultColumn::Size);
+    if (const QString* size = keptText(row, ResultColumn::Size))
+        file.Size = *size; // else made from SizeRaw where it is written
     file.SizeRaw = r.sizeRaw;
     file.DateModified = r.dateModified;
     file.DateModifiedRaw = r.dateModifiedRaw;
@@ -128,7 +129,7 @@ void FileNameListModel::clearRows() {
     endResetModel();
 }
 
-void FileNameListModel::appendRow(Row&& row, bool announce) {
+void FileNameListModel::appendRow(FoundFile&& row, bool announce) {
     StoredRow stored;
     stored.name = std::move(row.Name);
     stored.dateModified = std::move(row.DateModified);
@@ -140,8 +141,8 @@ void FileNameListModel::appendRow(Row&& row, bool announce) {
                                                              &row.Char, &row.BOM,     &row.Path};
     for (size_t k = 0; k < shared.size(); ++k)
         stored.shared[k] = internShared(k, *shared[k]);
-    if (row.Size)
-        keptTextsOf(stored)[MadeSize] = std::move(*row.Size);
+    if (!row.Size.isNull() && !IsSizeKBText(row.Size, row.SizeRaw))
+        keptTextsOf(stored)[MadeSize] = std::move(row.Size);
     m_rows.push_back(std::move(stored));
     if (announce)
         announcePendingRows();

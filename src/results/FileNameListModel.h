@@ -2,8 +2,8 @@
 
 #include "BlockVector.h"
 #include "ResultColumns.h"
-#include "ResultRow.h"
 #include "TextPool.h"
+#include "common/FoundFile.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -20,8 +20,6 @@
 class FileNameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Row = ResultRow;
-
     explicit FileNameListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -40,7 +38,9 @@ public:
     void setNameDecoration(NameDecoration decoration);
 
     void clearRows();
-    void appendRow(Row&& row, bool announce);
+    // Appends a found file; its raw dates are the values their texts read back as
+    // (ReadBackValue).
+    void appendRow(FoundFile&& row, bool announce);
     void announcePendingRows();
     int storedRowCount() const { return int(m_rows.size()); }
 

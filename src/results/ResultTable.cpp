@@ -1,5 +1,6 @@
 #include "ResultTable.h"
 
+#include "RawNumbers.h"
 #include "SortKeys.h"
 #include "platform/NativeFile.h"
 
@@ -35,11 +36,14 @@ void ResultTable::leaveBulkUpdate() {
 }
 
 void ResultTable::AddResultRow(const FoundFile& file) {
-    m_model.appendRow(RowFromFoundFile(file), m_bulkCount == 0);
+    FoundFile row = file;
+    row.DateModifiedRaw = ReadBackValue(row.DateModifiedRaw);
+    row.LogFileDateRaw = ReadBackValue(row.LogFileDateRaw);
+    m_model.appendRow(std::move(row), m_bulkCount == 0);
 }
 
-void ResultTable::AddResultRows(std::vector<FileNameListModel::Row>&& rows) {
-    for (FileNameListModel::Row& row : rows)
+void ResultTable::AddResultRows(std::vector<FoundFile>&& rows) {
+    for (FoundFile& row : rows)
         m_model.appendRow(std::move(row), false);
     rows.clear();
     if (m_bulkCount == 0)

@@ -28,7 +28,7 @@ const QString kPathBytes = QStringLiteral("PathBytes");
 // Machine-readable numbers: a decimal point whatever the user's locale.
 QStringList FieldTexts(const FoundFile& f) {
     return {f.Name,         f.Path,
-            f.Size,         PlainNumberText(f.SizeRaw),
+            f.SizeText(),   PlainNumberText(f.SizeRaw),
             f.DateModified, QString::number(f.DateModifiedRaw, 'g', 15),
             f.LogFileDate,  QString::number(f.LogFileDateRaw, 'g', 15),
             f.Type,         f.Program,
@@ -246,8 +246,9 @@ void RowWriter::appendTsv(QByteArray& out, const FoundFile& row) {
     const std::to_chars_result size = std::to_chars(digits, digits + sizeof digits, row.SizeRaw);
     const qsizetype sizeDigits = size.ptr - digits;
 
+    const QString sizeText = row.SizeText();
     const QString* const lastTexts[] = {&row.Type, &row.Program, &row.Dest, &row.Char, &row.BOM};
-    qsizetype length = row.Name.size() + row.Path.size() + row.Size.size() + sizeDigits +
+    qsizetype length = row.Name.size() + row.Path.size() + sizeText.size() + sizeDigits +
                        row.DateModified.size() + modifiedRaw.size() + row.LogFileDate.size() +
                        logRaw.size() + 12 + 1; // the tabs and the line end
     for (const QString* text : lastTexts)
@@ -268,7 +269,7 @@ void RowWriter::appendTsv(QByteArray& out, const FoundFile& row) {
     };
     text(row.Name);
     text(row.Path);
-    text(row.Size);
+    text(sizeText);
     bytes(digits, sizeDigits);
     text(row.DateModified);
     bytes(modifiedRaw.constData(), modifiedRaw.size());
@@ -285,7 +286,7 @@ void RowWriter::appendTsv(QByteArray& out, const FoundFile& row) {
     out += '\t';
     AppendTsvField(out, row.Path, m_terminal);
     out += '\t';
-    AppendTsvField(out, row.Size, m_terminal);
+    AppendTsvField(out, sizeText, m_terminal);
     out += '\t';
     out.append(digits, sizeDigits);
     out += '\t';

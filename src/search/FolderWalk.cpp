@@ -5,7 +5,6 @@
 #include "WholeText.h"
 #include "common/DateTimeValue.h"
 #include "common/FileErrors.h"
-#include "common/SizeText.h"
 #include "common/TextDecoding.h"
 #include "common/TextHelpers.h"
 #include "gedcom/HeaderAnalyzer.h"
@@ -451,7 +450,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
             row.Name = name;
             row.Path = folder;
             row.SizeRaw = start.size;
-            row.Size = SizeKBText(start.size);
+            row.Size = QString(); // made where it is shown
             row.DateModifiedRaw = m_modifiedValues.value(start.lastWriteMs, TimeGrid::TwoSeconds);
             row.DateModified = m_dateTimeText.text(row.DateModifiedRaw);
             row.LogFileDateRaw = 0;

@@ -69,7 +69,7 @@ struct TableWindow {
         services.exportFolder = [this] { return exportFolder; };
         commands = std::make_unique<TableCommands>(view, &model, services, &window);
     }
-    void add(const FoundFile& f) { model.appendRow(RowFromFoundFile(f), true); }
+    void add(const FoundFile& f) { model.appendRow(FoundFile(f), true); }
     void select(std::initializer_list<int> rows) {
         for (const int row : rows)
             view->selectionModel()->select(model.index(row, 0),

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void isoDates_data();
     void isoDates();
     void nulSeparatedPaths();
+    void sizeTextMadeWhenWritten_data();
+    void sizeTextMadeWhenWritten();
 };
 
 void TestRowFormat::initTestCase() {
@@ -379,6 +381,31 @@ void TestRowFormat::nulSeparatedPaths() {
     QVERIFY2(RowFormatHeader(RowFormat::NulSeparatedPaths).isEmpty(), "a header line");
     const QByteArray shown = FormatRow(f, RowFormat::NulSeparatedPaths, true);
     QCOMPARE(shown, QByteArray("/f\\xe9/a\\xff\\x0ab.ged") + QByteArray(1, '\0'));
+}
+
+void TestRowFormat::sizeTextMadeWhenWritten_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("tsv") << int(RowFormat::Tsv);
+    QTest::newRow("csv") << int(RowFormat::Csv);
+    QTest::newRow("json") << int(RowFormat::Json);
+}
+
+// A row from the walk carries its size as a number only: every format writes the text the
+// table shows for it, the same as for a row that carries the text, and the row writer agrees.
+void TestRowFormat::sizeTextMadeWhenWritten() {
+    QFETCH(int, format);
+    FoundFile bare = Row(QStringLiteral("a.ged"));
+    bare.SizeRaw = 1048577;
+    bare.Size = QString();
+    FoundFile made = bare;
+    made.Size = QStringLiteral("1,025 KB");
+    const QByteArray expected = FormatRow(made, RowFormat(format), false);
+    QVERIFY2(expected.contains("1,025 KB"), expected.constData());
+    QCOMPARE(FormatRow(bare, RowFormat(format), false), expected);
+    RowWriter writer(RowFormat(format), false);
+    QByteArray written;
+    writer.append(written, bare);
+    QCOMPARE(written, expected);
 }
 
 QTEST_GUILESS_MAIN(TestRowFormat)

@@ -90,8 +90,8 @@ void TestFailureReport::uncaughtExceptionIsReported() {
         EndWithUncaughtException();
     });
     QVERIFY2(WIFSIGNALED(status),
-             qPrintable(QStringLiteral("the child did not end by a signal: wait status %1")
-                            .arg(status)));
+             qPrintable(
+                 QStringLiteral("the child did not end by a signal: wait status %1").arg(status)));
     QCOMPARE(WTERMSIG(status), SIGABRT);
     const QStringList reports = Reports(m_state.path());
     QCOMPARE(reports.size(), 1);
@@ -108,8 +108,8 @@ void TestFailureReport::fatalSignalIsReported() {
         std::raise(SIGSEGV);
     });
     QVERIFY2(WIFSIGNALED(status),
-             qPrintable(QStringLiteral("the child did not end by a signal: wait status %1")
-                            .arg(status)));
+             qPrintable(
+                 QStringLiteral("the child did not end by a signal: wait status %1").arg(status)));
     QCOMPARE(WTERMSIG(status), SIGSEGV);
     const QStringList reports = Reports(m_state.path());
     QCOMPARE(reports.size(), 1);

@@ -535,7 +535,7 @@ void TestResultTable::setLogDateMovesItsNumber() {
 
 void TestResultTable::cellsMadeFromNumbers_data() {
     QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("sizeText"); // as the search made it
+    QTest::addColumn<QString>("sizeText"); // as the row came, null when not made
     QTest::addColumn<QString>("shown");
     QTest::newRow("empty file") << qint64(0) << "0 KB"
                                 << "0 KB";
@@ -543,7 +543,9 @@ void TestResultTable::cellsMadeFromNumbers_data() {
                                << "1,024 KB";
     QTest::newRow("a text of its own stays") << qint64(1025) << "about 1 KB"
                                              << "about 1 KB";
-    QTest::newRow("no text stays empty") << qint64(1025) << QString() << QString();
+    QTest::newRow("an empty text stays empty") << qint64(1025) << QStringLiteral("") << QString();
+    // A search leaves the text to be made where it is shown.
+    QTest::newRow("no text: made from the number") << qint64(1025) << QString() << "2 KB";
 }
 
 void TestResultTable::cellsMadeFromNumbers() {

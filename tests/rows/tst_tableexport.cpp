@@ -37,10 +37,8 @@ void FillFromSearch(ResultTable& table, const QStringList& args) {
     RecordingSink sink;
     SearchRun run(options->criteria, sink);
     run.execute();
-    std::vector<FileNameListModel::Row> rows;
     for (const FoundFile& file : std::as_const(sink.rows))
-        rows.push_back(RowFromFoundFile(file));
-    table.AddResultRows(std::move(rows));
+        table.AddResultRow(file);
 }
 
 RowSource RowsOf(const ResultTable& table) {

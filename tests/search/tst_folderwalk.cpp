@@ -207,7 +207,7 @@ void TestFolderWalk::listingFacts() {
     QCOMPARE(f.Name, QStringLiteral("smith.ged"));
     QCOMPARE(f.Path, tree.root());
     QCOMPARE(f.SizeRaw, Ged55().size());
-    QCOMPARE(f.Size, QStringLiteral("1 KB"));
+    QCOMPARE(f.SizeText(), QStringLiteral("1 KB"));
     // Cut to the 2-second grid: 13:04:05.900 becomes 13:04:04.
     QCOMPARE(f.DateModifiedRaw, ToDateTimeValue(QDateTime(QDate(2020, 1, 2), QTime(13, 4, 4))));
     QCOMPARE(f.DateModified, DateTimeText(f.DateModifiedRaw));

@@ -7,8 +7,8 @@
 #include "platform/ProcessSpawn.h"
 #include "search/CompanionLog.h"
 #include "search/ContentMatch.h"
-#include "search/TextMatch.h"
 #include "search/SearchRun.h"
+#include "search/TextMatch.h"
 #include "search/WholeText.h"
 
 #include <QDir>

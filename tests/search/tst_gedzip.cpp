@@ -192,10 +192,10 @@ void TestGedzip::lyingSizesCostNoMemory() {
     const qsizetype local = bytes.indexOf("PK\x03\x04");
     const qsizetype central = bytes.indexOf("PK\x01\x02");
     QVERIFY2(local >= 0, "no local file header in the archive");
-    QVERIFY2(central > local,
-             qPrintable(QStringLiteral("central directory at %1, local header at %2")
-                            .arg(central)
-                            .arg(local)));
+    QVERIFY2(
+        central > local,
+        qPrintable(
+            QStringLiteral("central directory at %1, local header at %2").arg(central).arg(local)));
     bytes.replace(local + 22, 4, huge);   // uncompressed size
     bytes.replace(central + 24, 4, huge); // uncompressed size
     Overwrite(path, bytes);

@@ -130,7 +130,7 @@ Outcome Run(IoBackEnd backEnd, const SearchCriteria& base, qint64 stopAfter) {
     run.execute();
     for (const FoundFile& f : sink.rows)
         outcome.rows << Relative(
-            QStringList{f.Name, f.Path, f.Size, QString::number(f.SizeRaw), f.DateModified,
+            QStringList{f.Name, f.Path, f.SizeText(), QString::number(f.SizeRaw), f.DateModified,
                         QString::number(f.DateModifiedRaw, 'f', 9), f.LogFileDate,
                         QString::number(f.LogFileDateRaw), f.Type, f.Program, f.Dest, f.Char, f.BOM}
                 .join(QLatin1Char('|')),

@@ -5,8 +5,8 @@
 #include "platform/ByteSource.h"
 #include "search/CompanionLog.h"
 #include "search/ContentMatch.h"
-#include "search/TextMatch.h"
 #include "search/StreamTextSearch.h"
+#include "search/TextMatch.h"
 #include "search/UnitCaseTables.h"
 #include "search/WholeText.h"
 
