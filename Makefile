@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize test-package deb fuzz bench install clean
+.PHONY: all deps configure build run test test-sanitize test-tsan test-package deb fuzz bench install clean
 
 all: build
 
@@ -26,11 +26,12 @@ run: build
 SANITIZE_BUILD ?= build-sanitize
 
 # Every test, the Debian package's contents, then the engine and table tests again under
-# AddressSanitizer and UBSan.
+# AddressSanitizer and UBSan, and the concurrency tests under ThreadSanitizer.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-tsan
 
 # The Debian package `quendal`, checked by lintian when it is installed.
 deb: build
@@ -54,6 +55,20 @@ test-sanitize: deps
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+TSAN_BUILD ?= build-tsan
+# The tests where the engine's threads meet: the read-ahead, its offers, the walk and its hooks,
+# a search run. Debian's Qt is not instrumented: tests/tsan.supp names Qt's code alone. The
+# window's worker hands its rows over through Qt's event queue, whose futex mutex ThreadSanitizer
+# cannot see, so its test is not among these (docs/development.md).
+TSAN_TESTS ?= tst_iobackends tst_passoffers tst_companionlogs tst_folderwalk tst_searchrun
+
+test-tsan: deps
+	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DQUENDAL_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
+
 FUZZ_BUILD ?= build-fuzz
 
 # Every fuzz target for FUZZ_SECONDS (default 60) each.
@@ -72,4 +87,5 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --component DesktopCaches
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+

@@ -5,37 +5,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
 
 namespace {
-// The start reads' own calls. On Linux they go straight to the kernel: glibc wraps each open,
-// read and close of a threaded process in its thread-cancellation bookkeeping, a few percent of
-// a reader thread's time, and nothing here is ever cancelled.
+// Plain library calls: calls straight to the kernel saved a few percent of a reader thread's
+// time, but ThreadSanitizer cannot see them, and then takes every reuse of a descriptor number
+// for a race.
 int OpenIn(int folderHandle, const char* name, int flags) {
-#ifdef __linux__
-    return int(::syscall(SYS_openat, folderHandle, name, flags, 0));
-#else
     return ::openat(folderHandle, name, flags);
-#endif
 }
 
 ssize_t ReadInto(int fd, char* buffer, std::size_t size) {
-#ifdef __linux__
-    return ::syscall(SYS_read, fd, buffer, size);
-#else
     return ::read(fd, buffer, size);
-#endif
 }
 } // namespace
 
 void CloseStartFile(int fd) {
-#ifdef __linux__
-    ::syscall(SYS_close, fd);
-#else
     ::close(fd);
-#endif
 }
 
 int StartReadOpenFlags() {
