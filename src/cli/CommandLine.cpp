@@ -233,3 +233,14 @@ QString UsageText() {
         "  143  interrupted by SIGTERM\n"
         "  129  interrupted by SIGHUP\n");
 }
+
+std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error) {
+    const std::optional<CommandLine> line = ParseCommandLine(args, error);
+    if (!line)
+        return std::nullopt;
+    if (line->mode != CommandLine::Mode::Scan) {
+        error = QStringLiteral("not a folder search");
+        return std::nullopt;
+    }
+    return line->scan;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanCommand.h"
+#include "ScanOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,3 +22,7 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& args, QString& er
 
 // The --help text, with the table of exit statuses.
 QString UsageText();
+
+// Parses the options of a folder search (see ParseCommandLine); on bad usage, or when the
+// arguments ask for something else than a search, returns nothing and says why in error.
+std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error);

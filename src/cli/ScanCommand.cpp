@@ -1,6 +1,5 @@
 #include "ScanCommand.h"
 
-#include "CommandLine.h"
 #include "ExitStatus.h"
 #include "platform/PathSeparators.h"
 #include "search/FolderWalk.h"
@@ -69,17 +68,6 @@ private:
     std::atomic<bool>* m_stop = nullptr;
 };
 } // namespace
-
-std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error) {
-    const std::optional<CommandLine> line = ParseCommandLine(args, error);
-    if (!line)
-        return std::nullopt;
-    if (line->mode != CommandLine::Mode::Scan) {
-        error = QStringLiteral("not a folder search");
-        return std::nullopt;
-    }
-    return line->scan;
-}
 
 int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, bool showProgress,
                    std::atomic<std::atomic<bool>*>* stopFlag, FolderWalk::Clock clock) {

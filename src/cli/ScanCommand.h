@@ -1,24 +1,12 @@
 #pragma once
 
 #include "CliStream.h"
-#include "common/SearchCriteria.h"
-#include "rows/RowFormat.h"
+#include "ScanOptions.h"
 #include "search/FolderWalk.h"
-#include "search/StartReaders.h"
 
 #include <QStringList>
 #include <atomic>
 #include <optional>
-
-struct ScanOptions {
-    SearchCriteria criteria;
-    RowFormat format = RowFormat::Tsv;
-    IoBackEnd io = IoBackEnd::Auto; // a diagnostic choice; the window always takes Auto
-};
-
-// Parses the options of a folder search (see ParseCommandLine); on bad usage, or when the
-// arguments ask for something else than a search, returns nothing and says why in error.
-std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error);
 
 // Searches as the window would and prints one row per accepted file to out, the progress
 // (when showProgress) and the final status line to err. stopFlag receives the run's stop

@@ -1,5 +1,6 @@
 #include "SearchRun.h"
 
+#include "StartReaderChoice.h"
 #include "common/TextHelpers.h"
 
 #include <QElapsedTimer>

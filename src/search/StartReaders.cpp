@@ -1,7 +1,5 @@
 #include "StartReaders.h"
 
-#include "ReadAheadStartReader.h"
-#include "SequentialStartReader.h"
 #include "gedcom/HeaderAnalyzer.h"
 
 #ifdef Q_OS_WIN
@@ -25,17 +23,6 @@ std::optional<IoBackEnd> IoBackEndFromName(const QString& name) {
         if (IoBackEndName(b) == name)
             return b;
     return std::nullopt;
-}
-
-std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(wanted);
-    return std::make_unique<SequentialStartReader>();
-#else
-    if (wanted == IoBackEnd::Sequential)
-        return std::make_unique<SequentialStartReader>();
-    return MakeReadAheadStartReader();
-#endif
 }
 
 void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, FileToOpen file,

@@ -107,6 +107,3 @@ public:
     virtual void withdraw(const FolderEntries& entries) { Q_UNUSED(entries); }
     virtual IoBackEnd backEnd() const = 0;
 };
-
-// The reader for wanted: Auto is the thread pool where there is one.
-std::unique_ptr<StartReader> MakeStartReader(IoBackEnd wanted);

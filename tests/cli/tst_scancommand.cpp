@@ -1,5 +1,6 @@
 #include "CliTestStreams.h"
 #include "FixtureTree.h"
+#include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
 #include "cli/ScanCommand.h"
 #include "rows/TextEscaping.h"

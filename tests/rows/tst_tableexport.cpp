@@ -5,6 +5,7 @@
 #include "FixtureTree.h"
 #include "RawNames.h"
 #include "RecordingSink.h"
+#include "cli/CommandLine.h"
 #include "cli/ScanCommand.h"
 #include "platform/NativePath.h"
 #include "results/ResultTable.h"

@@ -9,6 +9,7 @@
 #include "search/FolderEntries.h"
 #include "search/ReadAheadStartReader.h"
 #include "search/SearchRun.h"
+#include "search/StartReaderChoice.h"
 #include "search/StartReaders.h"
 
 #include <QDirIterator>

@@ -10,6 +10,7 @@
 #include "search/ReadAheadStartReader.h"
 #include "search/RunState.h"
 #include "search/SequentialStartReader.h"
+#include "search/StartReaderChoice.h"
 
 #include <QTest>
 
