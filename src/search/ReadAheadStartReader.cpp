@@ -1,5 +1,6 @@
 #include "ReadAheadStartReader.h"
 
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -22,6 +23,18 @@ constexpr std::uint64_t kSignWindowRuns = 64;
 // Runs read since the last slow one before the workers called in go back to sleep: reads have
 // turned quick again (the files are cached now, or the signs were the machine's, not the disk's).
 constexpr std::uint64_t kQuickRunsToStandDown = 2 * kSignWindowRuns;
+// How long the walk spins for a run a worker is reading before it sleeps.
+constexpr std::chrono::microseconds kSpinForRun{50};
+// How long an eager worker out of runs spins for the walk to free or begin more before it
+// sleeps: longer than the walk takes from one folder's pass to the next, far shorter than a
+// wake-up costs on a virtual machine's idle processor.
+constexpr std::chrono::microseconds kSpinForWork{500};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 } // namespace
 
 StartSlots::StartSlots(std::size_t capacity)
@@ -66,7 +79,8 @@ ReadAheadStartReader::ReadAheadStartReader(std::vector<std::unique_ptr<StartRunR
     : m_eager(eager), m_firstRun(std::min(firstRun, runSize)), m_quickRunSize(runSize),
       m_slowRunSize(slowRunSize), m_runsAhead(runsAhead),
       m_wakeEvery(std::max<std::size_t>(1, runsAhead / 2)), m_kind(kind),
-      m_readers(std::move(readers)), m_walkReader(std::move(walkReader)) {
+      m_readers(std::move(readers)), m_walkReader(std::move(walkReader)),
+      m_spinWorthIt(QThread::idealThreadCount() >= 2) { // the processors this process may use
     for (Pass& pass : m_passes) {
         pass.slots = std::make_unique<StartSlots>(std::max(runSize, slowRunSize) * runsAhead);
         pass.complete.reset(new std::atomic<std::uint64_t>[runsAhead]);
@@ -84,6 +98,7 @@ ReadAheadStartReader::~ReadAheadStartReader() {
         for (Pass& pass : m_passes)
             pass.claiming = false;
     }
+    signalWork();
     m_workReady.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
@@ -186,10 +201,34 @@ void ReadAheadStartReader::wakeIfWorthIt() {
         wakeOne();
 }
 
+bool ReadAheadStartReader::spinForWork(std::unique_lock<std::mutex>& lock,
+                                       std::chrono::steady_clock::time_point until) {
+    if (!m_spinWorthIt || m_spinning >= m_eager || m_helpWanted.load(std::memory_order_relaxed) ||
+        std::chrono::steady_clock::now() >= until)
+        return false;
+    ++m_spinning;
+    const std::uint64_t seen = m_workSignal.load(std::memory_order_acquire);
+    lock.unlock();
+    while (m_workSignal.load(std::memory_order_acquire) == seen &&
+           std::chrono::steady_clock::now() < until)
+        CpuRelax();
+    lock.lock();
+    --m_spinning;
+    return true;
+}
+
+void ReadAheadStartReader::signalWork() {
+    m_workSignal.fetch_add(1, std::memory_order_release);
+}
+
 void ReadAheadStartReader::work(StartRunReader& reader) {
     RecentHeaderTexts recent; // this thread's own
     std::unique_lock lock(m_mutex);
     for (;;) {
+        // A spinning worker is not idle: nobody needs to wake it.
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpinForWork;
+        while (!m_quit && !passToClaim() && spinForWork(lock, spinUntil)) {
+        }
         ++m_idle;
         while (!m_quit && !passToClaim()) {
             m_workReady.wait(lock);
@@ -264,12 +303,14 @@ void ReadAheadStartReader::begin(const DirectoryListing& listing, const FolderEn
             // The pass offered: what the workers read of it is kept.
             m_hasOffer = false;
             m_current = 1 - m_current;
+            signalWork();
             wakeIfWorthIt();
             return;
         }
         dropOffer(lock);
     }
     setUp(current(), listing, entries, std::move(files), preparer);
+    signalWork();
     wakeIfWorthIt(); // that worker wakes the next when there is more
 }
 
@@ -282,6 +323,7 @@ void ReadAheadStartReader::offer(const DirectoryListing& listing, const FolderEn
         return;
     setUp(offered(), listing, entries, std::move(files), preparer);
     m_hasOffer = true;
+    signalWork();
     wakeIfWorthIt();
 }
 
@@ -313,6 +355,7 @@ PreparedStart& ReadAheadStartReader::take(std::size_t k) {
         // their slots before a worker fills them again). An idle eager worker is woken only
         // every half of the runs ahead, so that a worker that keeps up is not woken per run.
         pass.heldRun.store(run, std::memory_order_release);
+        signalWork();
         if (run % m_wakeEvery == 0) {
             std::lock_guard lock(m_mutex);
             if (claimable(pass) && busy() < m_eager)
@@ -330,6 +373,15 @@ PreparedStart& ReadAheadStartReader::take(std::size_t k) {
             break;
         readRun(*m_walkReader, pass, *own, false, m_walkRecent);
         pass.complete[*own % m_runsAhead].store(pass.base + *own + 1, std::memory_order_release);
+    }
+    if (complete.load(std::memory_order_acquire) != number &&
+        !m_helpWanted.load(std::memory_order_relaxed)) {
+        // Warm, the worker has the run nearly done: a short spin costs less than sleeping and
+        // being woken (the worker runs on the other processor meanwhile).
+        const auto until = std::chrono::steady_clock::now() + kSpinForRun;
+        while (complete.load(std::memory_order_acquire) != number &&
+               std::chrono::steady_clock::now() < until)
+            CpuRelax();
     }
     if (complete.load(std::memory_order_acquire) != number) {
         const auto done = [&] { return complete.load(std::memory_order_acquire) == number; };

@@ -130,6 +130,13 @@ private:
     // Wakes an idle worker when a run is free and fewer than the eager ones (or, with slow
     // reads, not all) are busy. Under m_mutex.
     void wakeIfWorthIt();
+    // Spins, unlocked, until the walk signals more work or until; false when this worker should
+    // sleep instead (no second processor, enough spinning already, slow reads, time is up).
+    bool spinForWork(std::unique_lock<std::mutex>& lock,
+                     std::chrono::steady_clock::time_point until);
+    // Tells spinning workers that runs may have become free to read.
+    void signalWork();
+
     const std::size_t m_eager;
     const std::size_t m_firstRun;
     const std::size_t m_quickRunSize;
@@ -162,6 +169,9 @@ private:
     std::atomic<bool> m_helpWanted{false};
     // m_runsRead at the last slow run; set under m_mutex.
     std::atomic<std::uint64_t> m_lastSlowRun{0};
+    const bool m_spinWorthIt;   // another processor runs the walk while a worker spins
+    std::size_t m_spinning = 0; // workers spinning for work; under m_mutex
+    std::atomic<std::uint64_t> m_workSignal{0};
 };
 
 // The read-ahead reader as a search uses it: eight workers of plain system calls.
