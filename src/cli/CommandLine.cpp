@@ -23,9 +23,11 @@ const QStringList kSearchOptions = {QStringLiteral("type"),
                                     QStringLiteral("io"),
                                     QStringLiteral("decode-as-detected")};
 
-void AddOptions(QCommandLineParser& parser) {
+} // namespace
+
+QList<QCommandLineOption> CommandLineOptions() {
     const QString text = QStringLiteral("TEXT");
-    parser.addOptions({
+    return {
         {QStringLiteral("type"), {}, text},
         {QStringLiteral("name"), {}, text},
         {QStringLiteral("contains"), {}, text},
@@ -42,7 +44,12 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("details"), {}},
         {QStringLiteral("io"), {}, QStringLiteral("HOW")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}},
-    });
+    };
+}
+
+namespace {
+void AddOptions(QCommandLineParser& parser) {
+    parser.addOptions(CommandLineOptions());
 }
 
 // The format option given last wins, as when the options are read one by one.

@@ -2,6 +2,8 @@
 
 #include "ScanOptions.h"
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -26,3 +28,6 @@ QString UsageText();
 // Parses the options of a folder search (see ParseCommandLine); on bad usage, or when the
 // arguments ask for something else than a search, returns nothing and says why in error.
 std::optional<ScanOptions> ParseScanOptions(const QStringList& args, QString& error);
+
+// Every option the parser knows, as it knows them; the manual page and --help name each.
+QList<QCommandLineOption> CommandLineOptions();

@@ -2,11 +2,7 @@
 // entry of its own in the --help text (UsageText) and in the OPTIONS section of the manual page
 // data/man/quendal-scan.1, and every option those entries name is one the parser knows.
 //
-// The parser's options are not reachable as a list, so they are found by asking
-// ParseCommandLine itself: every one-character option (-0, -h, ...) is tried, and every long
-// option named anywhere in the help text, the manual page or the bash completion. An option
-// counts as known when the parser does not call it unknown. A long option the parser knows but
-// no text names at all is not seen this way; that needs the parser's own list of options.
+// The parser's options come from its own list (CommandLineOptions).
 
 #include "cli/CommandLine.h"
 
@@ -14,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 // How an option is written on the command line: -x for a one-character name, --name otherwise.
@@ -130,15 +127,11 @@ private:
 
     QString m_help;
     QString m_manRoff;
-    QString m_unknownBefore; // ParseCommandLine's error for an unknown option, around its name
-    QString m_unknownAfter;
     QStringList m_options; // every name the parser knows, sorted
 };
 
 bool TestOptionDocs::ParserKnows(const QString& name) const {
-    QString error;
-    ParseCommandLine({Spelled(name)}, error);
-    return error != m_unknownBefore + name + m_unknownAfter;
+    return std::binary_search(m_options.begin(), m_options.end(), name);
 }
 
 void TestOptionDocs::initTestCase() {
@@ -149,47 +142,12 @@ void TestOptionDocs::initTestCase() {
     QVERIFY2(!manPath.isEmpty(), "data/man/quendal-scan.1 not found beside the test's source");
     m_manRoff = ReadText(manPath);
     QVERIFY2(!m_manRoff.isEmpty(), qPrintable(manPath + QStringLiteral(" cannot be read")));
-    const QString completionPath = QFINDTESTDATA("../../data/completion/quendal-scan");
-    QVERIFY2(!completionPath.isEmpty(), "data/completion/quendal-scan not found");
-    const QString completion = ReadText(completionPath);
-    QVERIFY2(!completion.isEmpty(), qPrintable(completionPath + QStringLiteral(" cannot be read")));
 
-    // How the parser words an unknown option, learnt from a name no one will give an option.
-    const QString nonsense = QStringLiteral("no-such-option-xq7");
-    QString error;
-    QVERIFY2(!ParseCommandLine({Spelled(nonsense)}, error), "an unknown option was accepted");
-    const qsizetype at = error.indexOf(nonsense);
-    QVERIFY2(at >= 0, qPrintable(QStringLiteral("the error for an unknown option does not name "
-                                                "it: \"%1\"")
-                                     .arg(error)));
-    m_unknownBefore = error.left(at);
-    m_unknownAfter = error.mid(at + nonsense.size());
-    QVERIFY2(!ParserKnows(QStringLiteral("no-such-option-zz9")),
-             "the probe takes any name as known");
-    QVERIFY2(ParserKnows(QStringLiteral("help")), "the probe does not see --help");
-
-    // Every one-character option, and every long option the texts name anywhere.
-    QSet<QString> known;
-    for (char c = 0x21; c < 0x7f; ++c) {
-        const QString name(QLatin1Char{c});
-        if (c != '-' && ParserKnows(name))
-            known.insert(name);
-    }
-    static const QRegularExpression longOption(
-        QStringLiteral(R"((?<![\w-])--([A-Za-z0-9][\w-]*))"));
-    for (const QString& text : {m_help, PlainRoff(m_manRoff), completion}) {
-        for (auto it = longOption.globalMatch(text); it.hasNext();) {
-            const QString name = it.next().captured(1);
-            if (ParserKnows(name))
-                known.insert(name);
-        }
-    }
-    m_options = known.values();
+    for (const QCommandLineOption& option : CommandLineOptions())
+        m_options += option.names();
     m_options.sort();
-    QVERIFY2(
-        m_options.size() >= 2,
-        qPrintable(QStringLiteral("the parser seems to know too few options: ") + Sorted(known)));
-    qInfo("options the parser knows: %s", qPrintable(Sorted(known)));
+    QVERIFY2(m_options.contains(QStringLiteral("help")), "the parser's list has no --help");
+    qInfo("options the parser knows: %s", qPrintable(m_options.join(QLatin1Char(' '))));
 }
 
 void TestOptionDocs::optionRows() {
