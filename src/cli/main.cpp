@@ -16,6 +16,8 @@
 #include <QFile>
 #include <cstdio>
 #ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -31,9 +33,20 @@ bool IsTerminal(int fd) {
     return ::isatty(fd) == 1;
 #endif
 }
+
+// Whether the descriptor is closed: asked before anything is opened, which would take its number.
+bool IsClosed(int fd) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(fd);
+    return false;
+#else
+    return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+#endif
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const bool stdoutClosed = IsClosed(kStdoutFd);
     PinLocalTimeZone();
     RaiseOpenFileLimit();
     QCoreApplication app(argc, argv);
@@ -47,6 +60,10 @@ int main(int argc, char* argv[]) {
                     QFileDevice::DontCloseHandle);
     CliStream out(stdoutFile, IsTerminal(kStdoutFd));
     CliStream err(stderrFile, IsTerminal(kStderrFd));
+    if (stdoutClosed) {
+        err << "quendal-scan: standard output is closed\n";
+        return ExitStatus::Failed;
+    }
 
     // Arguments are taken as bytes so that file names that are not UTF-8 still name their file.
     QStringList args;

@@ -54,7 +54,7 @@ QProcessEnvironment IsolatedProcessEnvironment(const QString& home) {
 }
 
 // Runs the program with arguments given as bytes (QProcess would re-encode them), stdout to
-// stdoutPath or a file of home, stderr to a file of home, and waits for its end.
+// stdoutPath ("-": closed) or a file of home, stderr to a file of home, and waits for its end.
 Finished RunWithBytes(const QList<QByteArray>& args, const QString& home,
                       const QByteArray& stdoutPath = {}) {
     const QByteArray outPath =
@@ -75,8 +75,11 @@ Finished RunWithBytes(const QList<QByteArray>& args, const QString& home,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (stdoutPath == "-")
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     Finished finished;
@@ -136,7 +139,7 @@ void TestScanProgram::initTestCase() {
 
 void TestScanProgram::exitStatus_data() {
     QTest::addColumn<QList<QByteArray>>("args"); // "@" stands for the fixture's root folder
-    QTest::addColumn<QByteArray>("stdoutPath");  // empty: captured
+    QTest::addColumn<QByteArray>("stdoutPath");  // empty: captured; "-": closed
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("outHas");
     QTest::addColumn<QByteArray>("errHas");
@@ -152,6 +155,13 @@ void TestScanProgram::exitStatus_data() {
         << L{"--header", "@smith.ged"} << full << 1 << QByteArray() << QByteArray("No space left");
     QTest::newRow("help to a full disk")
         << L{"--help"} << full << 1 << QByteArray() << QByteArray();
+    const QByteArray closed("-");
+    const QByteArray closedSaid("quendal-scan: standard output is closed\n");
+    QTest::newRow("search, stdout closed") << L{"@"} << closed << 1 << QByteArray() << closedSaid;
+    QTest::newRow("help, stdout closed")
+        << L{"--help"} << closed << 1 << QByteArray() << closedSaid;
+    QTest::newRow("details, stdout closed")
+        << L{"--details", "@smith.ged"} << closed << 1 << QByteArray() << closedSaid;
     QTest::newRow("help") << L{"--help"} << QByteArray() << 0 << QByteArray("  143  ")
                           << QByteArray();
     QTest::newRow("unknown option named")
