@@ -17,6 +17,23 @@ QString Problem(const char* verb, const QString& path, const QString& reason) {
         .arg(QLatin1String(verb), QDir::toNativeSeparators(path), reason);
 }
 
+QString NotRegularProblem(const QString& path) {
+    return QStringLiteral("\"%1\" is not a regular file").arg(QDir::toNativeSeparators(path));
+}
+
+// The file a path leads to through symbolic links (the path itself when it is none); a link
+// that leads on too often is left as it is, and the write then fails on it.
+QString FileBehindLinks(const QString& path) {
+    QString file = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(file);
+        if (!info.isSymbolicLink())
+            break;
+        file = info.symLinkTarget(); // absolute, whether the target exists or not
+    }
+    return file;
+}
+
 QString TempNameFor(const QString& fileName) {
     static const char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -58,6 +75,17 @@ SettingsFileRead ReadSettingsFile(FileCalls& calls, const QString& path) {
         result.problem = Problem("read", path, Reason(error));
         return result;
     }
+    // Checked on the open file: a FIFO or a device is never read, a folder not taken for one.
+    FileStatus status;
+    const bool statusKnown = calls.status(fd, status) == 0;
+    if (!statusKnown || !status.regular) {
+        const int error = errno;
+        calls.close(fd);
+        result.outcome = SettingsFileRead::Outcome::Unreadable;
+        result.problem =
+            statusKnown ? NotRegularProblem(path) : Problem("read", path, Reason(error));
+        return result;
+    }
     QByteArray bytes;
     char buffer[65536];
     int error = 0;
@@ -92,8 +120,15 @@ SettingsFileRead ReadSettingsFile(FileCalls& calls, const QString& path) {
 }
 
 bool ReplaceSettingsFile(FileCalls& calls, const QString& path, const QByteArray& bytes,
-                         QString& problem) {
-    const QFileInfo info(path);
+                         QString& problem, unsigned newFilePermissions) {
+    const QString target = FileBehindLinks(path);
+    FileStatus old;
+    const bool existed = calls.status(target, old) == 0;
+    if (existed && !old.regular) {
+        problem = NotRegularProblem(path);
+        return false;
+    }
+    const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) {
         problem = Problem("write", path, QStringLiteral("cannot create the folder"));
@@ -103,7 +138,7 @@ bool ReplaceSettingsFile(FileCalls& calls, const QString& path, const QByteArray
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + QLatin1Char('/') + TempNameFor(info.fileName());
-        fd = calls.createExclusive(temp);
+        fd = calls.createExclusive(temp, existed ? old.permissions & 0700u : newFilePermissions);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -112,7 +147,11 @@ bool ReplaceSettingsFile(FileCalls& calls, const QString& path, const QByteArray
         return false;
     }
     int error = 0;
-    bool written = WriteAll(calls, fd, bytes, error);
+    // The old file's permissions exactly, whatever the umask took from the new one's.
+    bool written = !existed || calls.setPermissions(fd, old.permissions) == 0;
+    if (!written)
+        error = errno;
+    written = written && WriteAll(calls, fd, bytes, error);
     if (written && calls.sync(fd) != 0) {
         error = errno;
         written = false;
@@ -122,7 +161,7 @@ bool ReplaceSettingsFile(FileCalls& calls, const QString& path, const QByteArray
         error = errno;
         written = false;
     }
-    if (written && calls.rename(temp, path) != 0) {
+    if (written && calls.rename(temp, target) != 0) {
         error = errno;
         written = false;
     }

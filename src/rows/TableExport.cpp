@@ -34,5 +34,6 @@ QByteArray TableFileBytes(RowFormat format, int rowCount, const RowSource& rowAt
 bool WriteTableFile(FileCalls& calls, const QString& path, RowFormat format, int rowCount,
                     const RowSource& rowAt, QString& problem) {
     // The settings file's replacement is exactly the one-step write a table file needs.
-    return ReplaceSettingsFile(calls, path, TableFileBytes(format, rowCount, rowAt), problem);
+    // A table is the user's document, made as other programs make theirs.
+    return ReplaceSettingsFile(calls, path, TableFileBytes(format, rowCount, rowAt), problem, 0666);
 }

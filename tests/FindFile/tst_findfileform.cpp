@@ -686,15 +686,17 @@ void TestFindFileForm::damagedSettingsFile() {
 
 void TestFindFileForm::settingsThatCannotBeRead_data() {
     QTest::addColumn<Unreadable>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder in its place") << Unreadable::Folder << "Is a directory";
-    QTest::newRow("no permission") << Unreadable::NoPermission << "Permission denied";
-    QTest::newRow("over 16 MiB") << Unreadable::OverLimit << "larger than 16 MiB";
+    QTest::addColumn<QString>("problem"); // %1: the settings file
+    QTest::newRow("a folder in its place") << Unreadable::Folder << "\"%1\" is not a regular file";
+    QTest::newRow("no permission")
+        << Unreadable::NoPermission << "cannot read \"%1\": Permission denied";
+    QTest::newRow("over 16 MiB") << Unreadable::OverLimit
+                                 << "cannot read \"%1\": larger than 16 MiB";
 }
 
 void TestFindFileForm::settingsThatCannotBeRead() {
     QFETCH(Unreadable, kind);
-    QFETCH(QString, reason);
+    QFETCH(QString, problem);
     FormFixture fx;
     FaultyFileCalls calls;
     fx.medium = CreateIniSettingsMedium(fx.config.path(), calls);
@@ -716,8 +718,8 @@ void TestFindFileForm::settingsThatCannotBeRead() {
     }
     }
     const QByteArray before = Fingerprint(path);
-    const QString text = QStringLiteral("Settings are not saved: cannot read \"%1\": %2.")
-                             .arg(QDir::toNativeSeparators(path), reason);
+    const QString text = QStringLiteral("Settings are not saved: ") +
+                         problem.arg(QDir::toNativeSeparators(path)) + QLatin1Char('.');
     ExpectOnlySettingsWarning(text); // once on stderr: not again at close
     FixtureTree tree;
     {

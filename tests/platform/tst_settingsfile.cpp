@@ -61,6 +61,11 @@ private Q_SLOTS:
     void fullDiskKeepsOldFile();
     void readOutcome_data();
     void readOutcome();
+    void replaceWritesThroughLinks();
+    void replaceKeepsPermissions_data();
+    void replaceKeepsPermissions();
+    void replaceLeavesWhatIsNoFile_data();
+    void replaceLeavesWhatIsNoFile();
     void leftoverNames_data();
     void leftoverNames();
     void leftoversRemovedAtStart();
@@ -193,13 +198,15 @@ void TestSettingsFile::readOutcome_data() {
     const int unreadable = int(SettingsFileRead::Outcome::Unreadable);
     QTest::newRow("missing") << Setup::Missing << missing << QString();
 #ifdef Q_OS_UNIX
-    // Opened without waiting for a writer: start-up is not held up, and nothing is in it.
-    QTest::newRow("a named pipe in its place") << Setup::NamedPipe << read << QString();
+    // Opened without waiting for a writer, so start-up is not held up, and never read.
+    QTest::newRow("a named pipe in its place")
+        << Setup::NamedPipe << unreadable << QStringLiteral("is not a regular file");
 #endif
     QTest::newRow("folder missing") << Setup::FolderMissing << missing << QString();
     QTest::newRow("a file where the folder should be")
         << Setup::ParentIsFile << missing << QString();
-    QTest::newRow("a folder in its place") << Setup::Folder << unreadable << Reason(EISDIR);
+    QTest::newRow("a folder in its place")
+        << Setup::Folder << unreadable << QStringLiteral("is not a regular file");
     QTest::newRow("no permission") << Setup::NoPermission << unreadable << Reason(EACCES);
     QTest::newRow("read fails part way") << Setup::ReadFailsPartWay << unreadable << Reason(EIO);
     QTest::newRow("16 MiB exactly") << Setup::AtLimit << read << QString();
@@ -263,6 +270,106 @@ void TestSettingsFile::readOutcome() {
         QCOMPARE(result.bytes.size(), written.size()); // the whole file, not a first part
         QVERIFY2(result.bytes == written, "the bytes read differ from the file");
     }
+}
+
+// A settings file kept as a link into a dotfiles folder stays a link: the file it leads to (over
+// two links) is what is replaced, with its new file beside it, not beside the link.
+void TestSettingsFile::replaceWritesThroughLinks() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links of the POSIX kind");
+#else
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("dotfiles"));
+    QVERIFY(QDir(dir.path()).mkpath("config"));
+    const QString target = dir.filePath("dotfiles/quendal.ini");
+    QVERIFY(WriteBytes(target, kOld));
+    QVERIFY(QFile::link(target, dir.filePath("dotfiles/middle.ini")));
+    const QString path = dir.filePath("config/Torvex-Quendal.ini");
+    QVERIFY(QFile::link("../dotfiles/middle.ini", path));
+    FaultyFileCalls calls;
+    QString problem;
+    QVERIFY2(ReplaceSettingsFile(calls, path, "[FindFiles]\n", problem), qPrintable(problem));
+    QVERIFY2(QFileInfo(path).isSymbolicLink(), "the link was replaced by a plain file");
+    QCOMPARE(QFileInfo(path).symLinkTarget(), dir.filePath("dotfiles/middle.ini"));
+    QVERIFY2(QFileInfo(dir.filePath("dotfiles/middle.ini")).isSymbolicLink(),
+             "the link in between was replaced");
+    QCOMPARE(Contents(target), QByteArray("[FindFiles]\n"));
+    QCOMPARE(calls.created.size(), 1);
+    QCOMPARE(QFileInfo(calls.created.front()).absolutePath(), dir.filePath("dotfiles"));
+    QCOMPARE(QDir(dir.filePath("config")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"Torvex-Quendal.ini"});
+#endif
+}
+
+void TestSettingsFile::replaceKeepsPermissions_data() {
+    QTest::addColumn<int>("before"); // -1: no file yet
+    QTest::addColumn<int>("newFile");
+    QTest::addColumn<int>("after");
+    QTest::newRow("private stays private") << 0600 << 0600 << 0600;
+    QTest::newRow("group-readable stays so") << 0640 << 0600 << 0640;
+    QTest::newRow("read-only for others stays so") << 0644 << 0600 << 0644;
+    QTest::newRow("a new settings file is private") << -1 << 0600 << 0600;
+    QTest::newRow("a new export less the umask") << -1 << 0666 << 0644;
+}
+
+// The new file takes the old one's permissions, whatever the umask; a new one is made with the
+// permissions asked for, less the umask's (022 here).
+void TestSettingsFile::replaceKeepsPermissions() {
+#ifndef Q_OS_UNIX
+    QSKIP("permission bits of the POSIX kind");
+#else
+    QFETCH(int, before);
+    QFETCH(int, newFile);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Torvex-Quendal.ini");
+    if (before >= 0) {
+        QVERIFY(WriteBytes(path, kOld));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(before)) == 0);
+    }
+    const mode_t umaskBefore = ::umask(022);
+    FaultyFileCalls calls;
+    QString problem;
+    const bool replaced =
+        ReplaceSettingsFile(calls, path, "[FindFiles]\n", problem, unsigned(newFile));
+    ::umask(umaskBefore);
+    QVERIFY2(replaced, qPrintable(problem));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), after);
+#endif
+}
+
+void TestSettingsFile::replaceLeavesWhatIsNoFile_data() {
+    QTest::addColumn<bool>("fifo"); // else a folder
+    QTest::newRow("a named pipe") << true;
+    QTest::newRow("a folder") << false;
+}
+
+// What is not a regular file in the settings file's place is never written over.
+void TestSettingsFile::replaceLeavesWhatIsNoFile() {
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Torvex-Quendal.ini");
+    if (fifo) {
+#ifdef Q_OS_UNIX
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#else
+        QSKIP("named pipes of the POSIX kind");
+#endif
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir("Torvex-Quendal.ini"));
+    }
+    FaultyFileCalls calls;
+    QString problem;
+    QVERIFY2(!ReplaceSettingsFile(calls, path, "[FindFiles]\n", problem),
+             "a save over something that is no file counted as done");
+    QCOMPARE(problem,
+             QStringLiteral("\"%1\" is not a regular file").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(calls.count(FileCall::CreateExclusive), 0);
+    const QFileInfo info(path);
+    QVERIFY2(fifo ? !info.isFile() && info.exists() : info.isDir(),
+             "what was in the settings file's place is gone");
 }
 
 void TestSettingsFile::leftoverNames_data() {

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 const QString kFindFiles = QStringLiteral("\\Software\\Torvex-Quendal\\FindFiles");
 
@@ -23,7 +27,7 @@ bool PutIni(const QTemporaryDir& dir, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-enum class Unreadable { Folder, NoPermission, ReadFailsPartWay, OverLimit };
+enum class Unreadable { Folder, NamedPipe, NoPermission, ReadFailsPartWay, OverLimit };
 } // namespace
 
 Q_DECLARE_METATYPE(Unreadable)
@@ -286,7 +290,10 @@ void TestSettingsMedium::batchWritesOnce() {
 void TestSettingsMedium::unreadableFileNeverWritten_data() {
     QTest::addColumn<Unreadable>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder in its place") << Unreadable::Folder << "Is a directory";
+    QTest::newRow("a folder in its place") << Unreadable::Folder << "is not a regular file";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe in its place") << Unreadable::NamedPipe << "is not a regular file";
+#endif
     QTest::newRow("no permission") << Unreadable::NoPermission << "Permission denied";
     QTest::newRow("read fails part way") << Unreadable::ReadFailsPartWay << "Input/output error";
     QTest::newRow("over 16 MiB") << Unreadable::OverLimit << "larger than 16 MiB";
@@ -301,6 +308,12 @@ void TestSettingsMedium::unreadableFileNeverWritten() {
     switch (kind) {
     case Unreadable::Folder:
         QVERIFY(QDir(dir.path()).mkpath("Software/Torvex-Quendal.ini"));
+        break;
+    case Unreadable::NamedPipe:
+#ifdef Q_OS_UNIX
+        QVERIFY(QDir(dir.path()).mkpath("Software"));
+        QVERIFY(::mkfifo(QFile::encodeName(IniPath(dir)).constData(), 0600) == 0);
+#endif
         break;
     case Unreadable::NoPermission:
         QVERIFY(PutIni(dir, settings));
@@ -317,7 +330,19 @@ void TestSettingsMedium::unreadableFileNeverWritten() {
         break;
     }
     }
-    const QByteArray before = Fingerprint(IniPath(dir));
+    // A named pipe is looked at, never opened here: that would wait for a writer.
+    const auto fingerprint = [&] {
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        if (kind == Unreadable::NamedPipe)
+            return QByteArray(::stat(QFile::encodeName(IniPath(dir)).constData(), &st) == 0 &&
+                                      S_ISFIFO(st.st_mode)
+                                  ? "a named pipe"
+                                  : "no named pipe");
+#endif
+        return Fingerprint(IniPath(dir));
+    };
+    const QByteArray before = fingerprint();
     auto medium = CreateIniSettingsMedium(dir.path(), calls);
     medium->createKey("\\Software\\Torvex-Quendal");
     QString value = "stale";
@@ -337,7 +362,7 @@ void TestSettingsMedium::unreadableFileNeverWritten() {
     QCOMPARE(value, QStringLiteral("/new/"));
     QCOMPARE(calls.count(FileCall::CreateExclusive), 0);
     QCOMPARE(calls.count(FileCall::Rename), 0);
-    QCOMPARE(Fingerprint(IniPath(dir)), before);
+    QCOMPARE(fingerprint(), before);
     QCOMPARE(medium->readProblem(), problem); // the first reason stays
 }
 

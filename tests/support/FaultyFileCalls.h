@@ -11,7 +11,9 @@
 enum class FileCall {
     OpenForReading,
     Read,
+    Status,
     CreateExclusive,
+    SetPermissions,
     Write,
     Sync,
     Close,
@@ -51,13 +53,22 @@ public:
             return -1;
         return system().read(fd, buffer, size);
     }
-    int createExclusive(const QString& path) override {
+    int status(const QString& path, FileStatus& out) override {
+        return fails(FileCall::Status) ? -1 : system().status(path, out);
+    }
+    int status(int fd, FileStatus& out) override {
+        return fails(FileCall::Status) ? -1 : system().status(fd, out);
+    }
+    int createExclusive(const QString& path, unsigned permissions) override {
         if (fails(FileCall::CreateExclusive))
             return -1;
-        const int fd = system().createExclusive(path);
+        const int fd = system().createExclusive(path, permissions);
         if (fd >= 0)
             created << path;
         return fd;
+    }
+    int setPermissions(int fd, unsigned permissions) override {
+        return fails(FileCall::SetPermissions) ? -1 : system().setPermissions(fd, permissions);
     }
     qint64 write(int fd, const char* data, qint64 size) override {
         if (fails(FileCall::Write))
