@@ -1,5 +1,7 @@
 #include "AnselDecoding.h"
 
+#include "Normalization.h"
+
 #include <array>
 
 namespace {
@@ -118,5 +120,5 @@ QString DecodeAnsel(QByteArrayView bytes) {
         }
     }
     text += marks;
-    return text.normalized(QString::NormalizationForm_C);
+    return NormalizedNfc(text);
 }

@@ -1,6 +1,7 @@
 #include "DecodedContent.h"
 
 #include "common/AnselDecoding.h"
+#include "common/Normalization.h"
 #include "common/TextDecoding.h"
 #include "gedcom/CharsetVerdict.h"
 #include "gedcom/HeaderAnalyzer.h"
@@ -22,24 +23,24 @@ DetectedEncoding DetectContentEncoding(QByteArrayView bytes) {
 QString DecodeAsDetected(QByteArrayView bytes, DetectedEncoding encoding) {
     switch (encoding) {
     case DetectedEncoding::Utf8Bom:
-        return DecodeUtf8Lenient(bytes.sliced(3)).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf8Lenient(bytes.sliced(3)));
     case DetectedEncoding::Utf16LeBom:
-        return DecodeUtf16LE(bytes.sliced(2)).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf16LE(bytes.sliced(2)));
     case DetectedEncoding::Utf16BeBom:
-        return DecodeUtf16BE(bytes.sliced(2)).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf16BE(bytes.sliced(2)));
     case DetectedEncoding::Utf16Le:
-        return DecodeUtf16LE(bytes).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf16LE(bytes));
     case DetectedEncoding::Utf16Be:
-        return DecodeUtf16BE(bytes).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf16BE(bytes));
     case DetectedEncoding::Utf8:
-        return DecodeUtf8Lenient(bytes).normalized(QString::NormalizationForm_C);
+        return NormalizedNfc(DecodeUtf8Lenient(bytes));
     case DetectedEncoding::Ansel:
         return DecodeAnsel(bytes); // composed already
     case DetectedEncoding::Ascii:
     case DetectedEncoding::EightBit:
         break;
     }
-    return DecodeWindows1252(bytes).normalized(QString::NormalizationForm_C);
+    return NormalizedNfc(DecodeWindows1252(bytes));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "common/Normalization.h"
 #include "common/TextDecoding.h"
 
 #include <QTest>
@@ -14,6 +15,8 @@ QString Hex(const QString& text) {
 class TestTextDecoding : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void normalizedInPieces_data();
+    void normalizedInPieces();
     void utf8Lenient_data();
     void utf8Lenient();
     void utf8LenientRoundTripsWellFormed();
@@ -155,6 +158,55 @@ void TestTextDecoding::byMark_data() {
 void TestTextDecoding::byMark() {
     QFETCH(QByteArray, bytes);
     QTEST(DecodeByMark(bytes), "expected");
+}
+
+void TestTextDecoding::normalizedInPieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pieceUnits");
+    const QString decomposedName = QStringLiteral("1 NAME Jose\u0301 /Mu\u0308ller/\r\n");
+    const QString composedName = QStringLiteral("1 NAME Jos\u00e9 /M\u00fcller/\r\n");
+    QString mixed;
+    for (int i = 0; i < 200; ++i)
+        mixed += i % 3 ? composedName : decomposedName;
+    QTest::newRow("names, mixed, large pieces") << mixed << 8 * 1024;
+    QTest::newRow("names, mixed, tiny pieces") << mixed << 3;
+    QTest::newRow("one line, no line end")
+        << QString(mixed).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')) << 5;
+    // Marks stacked on one letter, in an order the normalization puts right.
+    QTest::newRow("marks out of order")
+        << QString(QStringLiteral("a\u0323\u0302x")).repeated(50) << 2;
+    QTest::newRow("many marks on one letter")
+        << (QStringLiteral("e") + QString(300, QChar(0x0301)) + QStringLiteral("z")).repeated(3)
+        << 7;
+    // Hangul jamo join the syllable before them; vowel signs of class 0 the letter before them.
+    QTest::newRow("hangul jamo")
+        << QString(QStringLiteral("\u1100\u1161\u11A8 \uAC00\u11A8")).repeated(60) << 2;
+    QTest::newRow("class-0 vowel signs")
+        << QString(QStringLiteral("\u0B47\u0B3E\u0DD9\u0DCF\u1025\u102E\u0CC6\u0CD5")).repeated(40)
+        << 1;
+    QTest::newRow("characters beyond the BMP")
+        << QString(QStringLiteral("\U0001D15E\U0001D165x\U00011099\U000110BA")).repeated(40) << 1;
+    QTest::newRow("singletons and compatibility forms")
+        << QString(QStringLiteral("\u212B\u2126\uFB01 K\u030A")).repeated(30) << 2;
+}
+
+// Pieces cut anywhere they may be give the very text the whole text's normalization gives.
+void TestTextDecoding::normalizedInPieces() {
+    QFETCH(QString, text);
+    QFETCH(int, pieceUnits);
+    const QString whole = text.normalized(QString::NormalizationForm_C);
+    const QString pieces = NormalizedNfc(text, pieceUnits);
+    if (pieces != whole) {
+        qsizetype at = 0;
+        while (at < qMin(pieces.size(), whole.size()) && pieces[at] == whole[at])
+            ++at;
+        QFAIL(qPrintable(QStringLiteral("differs from the whole text's at unit %1 of %2 (%3 units "
+                                        "against %4)")
+                             .arg(at)
+                             .arg(whole.size())
+                             .arg(pieces.size())
+                             .arg(whole.size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextDecoding)
