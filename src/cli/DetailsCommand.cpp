@@ -4,6 +4,7 @@
 #include "gedcom/FileDetails.h"
 #include "gedzip/GedzipArchive.h"
 #include "gedzip/GedzipDetails.h"
+#include "platform/NativeFile.h"
 #include "platform/NativePath.h"
 #include "rows/TextEscaping.h"
 
@@ -76,6 +77,9 @@ QByteArray DetailsJsonLine(const FileDetails& details) {
 
 int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err) {
     return RunPerFileCommand(files, out, err, "read", [](const QString& path) {
+        // A FIFO, a device or a folder is never read: it has no whole text to tell of.
+        if (const std::optional<QString> kind = NonRegularKind(path))
+            throw NotARegularFile{*kind};
         return DetailsJsonLine(IsGedzipName(path) ? AnalyzeGedzipDetails(path)
                                                   : AnalyzeFileDetails(path));
     });

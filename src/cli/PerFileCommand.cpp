@@ -14,6 +14,11 @@ int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, 
             err << "quendal-scan: cannot " << verb << ' ' << path << ": " << error.reason() << '\n';
             err.flush();
             status = ExitStatus::Failed;
+        } catch (const NotARegularFile& notFile) {
+            out.flush();
+            err << "quendal-scan: " << path << ": not a regular file (" << notFile.kind << ")\n";
+            err.flush();
+            status = ExitStatus::Failed;
         }
         if (out.failed())
             break;

@@ -162,3 +162,27 @@ PathFacts StatPath(const QString& path) {
     return facts;
 }
 #endif
+
+std::optional<QString> NonRegularKind(const QString& path) {
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir())
+        return QStringLiteral("folder");
+    return std::nullopt;
+#else
+    struct stat st {};
+    if (::stat(EncodeNativePath(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISBLK(st.st_mode))
+        return QStringLiteral("block device");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("character device");
+    return QStringLiteral("special file");
+#endif
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Reading files the way the engine needs it: never writing, never blocking on special files.
 // Every reader raises FileAccessError when the file cannot be opened.
@@ -25,6 +26,10 @@ struct PathFacts {
 
 // What the file system says about a path, following links; exists is false when it cannot tell.
 PathFacts StatPath(const QString& path);
+
+// What path names (links followed) when it is there but is no regular file: "FIFO", "socket",
+// "block device", "character device" or "folder"; none for a regular file or nothing at all.
+std::optional<QString> NonRegularKind(const QString& path);
 
 // The system's message for an errno value ("No such file or directory").
 QString SystemErrorText(int error);

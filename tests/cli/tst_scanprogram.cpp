@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -126,6 +127,9 @@ void TestScanProgram::initTestCase() {
     QVERIFY2(QFile::exists(QString::fromLocal8Bit(kProgram)), kProgram.constData());
     QVERIFY(m_home.isValid());
     m_tree.write("smith.ged", Ged55());
+    m_tree.mkdir("pipes");
+    QVERIFY(::mkfifo(QFile::encodeName(m_tree.path("pipes/pipe.ged")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(m_tree.path("pipes/pipe.ged"), m_tree.path("pipes/link.ged")));
     const QByteArray latin1Folder = QFile::encodeName(m_tree.root()) + "f\xe9";
     QVERIFY2(MakeRawFolder(latin1Folder), latin1Folder.constData());
     QVERIFY2(WriteRawFile(latin1Folder + "/a\xff"
@@ -173,6 +177,18 @@ void TestScanProgram::exitStatus_data() {
     QTest::newRow("details of a file and an unreadable one")
         << L{"--details", "@missing.ged", "@smith.ged"} << QByteArray() << 1
         << QByteArray("\"endsWithTrailer\":true") << QByteArray("missing.ged");
+    // Never opened: a FIFO would wait for a writer, a device never end.
+    QTest::newRow("details of a FIFO reached through a link")
+        << L{"--details", "@pipes/link.ged"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("pipes/link.ged: not a regular file (FIFO)\n");
+    QTest::newRow("details of a device")
+        << L{"--details", "/dev/zero"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("quendal-scan: /dev/zero: not a regular "
+                      "file (character device)\n");
+    QTest::newRow("details of a folder and a file")
+        << L{"--details", "@pipes", "@smith.ged"} << QByteArray() << 1
+        << QByteArray("\"endsWithTrailer\":true")
+        << QByteArray("pipes: not a regular file (folder)\n");
     QTest::newRow("details to a full disk")
         << L{"--details", "@smith.ged"} << full << 1 << QByteArray() << QByteArray("No space left");
     QTest::newRow("folder not UTF-8, print0") << L{"-0", "@f\xe9"} << QByteArray() << 0
