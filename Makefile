@@ -6,6 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 
 .PHONY: all deps configure build run test test-sanitize test-tsan test-package deb fuzz bench install clean
+.PHONY: windows-sdk
 
 all: build
 
@@ -89,3 +90,7 @@ install: build
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
+# zlib, libzip and qtbase for Windows (MinGW-w64), built from Debian's sources once per machine
+# into ${QUENDAL_WINDOWS_SDK:-~/.cache/quendal/windows-sdk}.
+windows-sdk:
+	scripts/windows-sdk.sh
