@@ -97,28 +97,36 @@ bool IsAnselMark(unsigned char byte) {
 }
 
 QString DecodeAnsel(QByteArrayView bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    QString marks; // a run of marks waiting for the character they sit on
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
+    // At most one character a byte, written straight into the text: a 32 MiB file is decoded
+    // in a fraction of a second. A mark comes before the character it sits on in ANSEL and
+    // after it in Unicode; the run of marks is copied again from the bytes once its character
+    // is out.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype written = 0;
+    qsizetype marksFrom = 0;
+    qsizetype marks = 0;
+    const auto putMarks = [&] {
+        for (qsizetype k = 0; k < marks; ++k)
+            out[written++] = AnselCharacter(static_cast<unsigned char>(bytes[marksFrom + k]));
+        marks = 0;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         if (IsAnselMark(byte)) {
-            marks += QChar(AnselCharacter(byte));
+            if (marks++ == 0)
+                marksFrom = i;
             continue;
         }
         const char16_t decoded = AnselCharacter(byte);
-        const QChar character =
-            byte < 0x80 || decoded != 0 ? QChar(decoded) : QChar(QChar::ReplacementCharacter);
-        if (!marks.isEmpty() && character.unicode() < 0x20) {
-            text += marks; // nothing to sit on before the line ends
-            marks.clear();
-        }
-        text += character;
-        if (!marks.isEmpty()) {
-            text += marks;
-            marks.clear();
-        }
+        const char16_t character =
+            byte < 0x80 || decoded != 0 ? decoded : char16_t(QChar::ReplacementCharacter);
+        if (marks > 0 && character < 0x20)
+            putMarks(); // nothing to sit on before the line ends
+        out[written++] = character;
+        putMarks();
     }
-    text += marks;
+    putMarks();
+    text.truncate(written);
     return NormalizedNfc(text);
 }
