@@ -123,15 +123,9 @@ TFindFileForm::TFindFileForm(const FormServices& services, QWidget* parent)
     restoreWindowPlacement();
 }
 
-TFindFileForm::~TFindFileForm() {
-    // A search still running is stopped and waited for here, before any control goes; it
-    // never waits for the window, so it winds down within one file. What it posted meanwhile
-    // goes with the window, unhandled.
-    if (m_worker) {
-        m_worker->requestStop();
-        m_worker->wait();
-    }
-}
+// A search still running is stopped and waited for by m_search, the last member, so before
+// anything else of the window goes.
+TFindFileForm::~TFindFileForm() = default;
 
 void TFindFileForm::buildControls() {
     Panel1 = new QWidget(this);
@@ -580,20 +574,16 @@ void TFindFileForm::FindButtonClick() {
                       : InWhatChoices[1]->isChecked() ? InWhatChoice::LogFiles
                                                       : InWhatChoice::DataFiles;
 
-    auto* worker = new TThread1(criteria, this);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater); // releases itself
-    m_worker = worker;
-    worker->start(QThread::HighPriority); // one step above normal
+    m_search.start(criteria, this);
     Animate1->start();
 }
 
 bool TFindFileForm::waitForSearchWorker(QDeadlineTimer deadline) {
-    return !m_worker || m_worker->wait(deadline);
+    return m_search.wait(deadline);
 }
 
 void TFindFileForm::StopButtonClick() {
-    if (m_worker)
-        m_worker->requestStop();
+    m_search.requestStop();
 }
 
 namespace {
@@ -656,7 +646,7 @@ bool TFindFileForm::event(QEvent* event) {
 }
 
 void TFindFileForm::completionNoticeHandled() {
-    m_worker.clear();
+    m_search.completed();
     Animate1->stop();
     FindButton->setEnabled(true);
     StopButton->setEnabled(false);

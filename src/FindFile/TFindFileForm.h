@@ -5,6 +5,7 @@
 #include "FileNameListView.h"
 #include "SearchAnimation.h"
 #include "SearchRunWindow.h"
+#include "SearchWorkerControl.h"
 #include "SettingsStore.h"
 #include "TableCommands.h"
 #include "platform/DesktopShell.h"
@@ -19,14 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-class TThread1;
 class TFindFileFormProbe;
 class FileDetailsPane;
 class QSplitter;
@@ -94,7 +93,7 @@ public:
     // kept from the last run were given to the window.
     bool positionRestored() const { return m_positionRestored; }
 
-    bool searchRunning() const { return !m_worker.isNull(); }
+    bool searchRunning() const { return m_search.running(); }
     // Waits for a running search's worker to end, handling no events meanwhile (what it posted
     // is handled later, by the event loop). True when no worker runs any more.
     bool waitForSearchWorker(QDeadlineTimer deadline);
@@ -226,7 +225,6 @@ private:
 
     FormServices m_services;
     std::unique_ptr<SettingsStore> m_settings;
-    QPointer<TThread1> m_worker;
     // The table is in bulk-update mode for the run (outside the moments after a progress line).
     bool m_searchBulk = false;
     bool m_searchLive = false; // between the begin and the finished notice of a run
@@ -235,6 +233,9 @@ private:
     bool m_rowNoticePending = false; // the first row's focus notice has not come yet
 
     bool m_positionRestored = false;
+    // Near the end, so that a running search is stopped and waited for before anything else
+    // of the window goes.
+    SearchWorkerControl m_search;
     // Last, so that it goes first: its thread ends before anything it answers to is destroyed.
     std::unique_ptr<FileActionLauncher> m_launcher;
 };

@@ -26,7 +26,7 @@ public:
           ViewRightMenu(form.ViewRightMenu), LogFileRightMenu(form.LogFileRightMenu),
           DetailsRightMenu(form.DetailsRightMenu), DetailsPane(form.DetailsPane),
           FileNameListCommands(form.FileNameListCommands),
-          CompanionInstalled(form.CompanionInstalled), Worker(form.m_worker.data()) {}
+          CompanionInstalled(form.CompanionInstalled), Worker(form.m_search.thread()) {}
 
     QComboBox* const TypeDropdown;
     QComboBox* const NameContainsDropdown;
