@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 
 .PHONY: all deps configure build run test test-sanitize test-tsan test-package deb fuzz bench install clean
-.PHONY: windows-sdk
+.PHONY: windows-sdk tsan-qt
 
 all: build
 
@@ -58,15 +58,24 @@ test-sanitize: deps
 
 TSAN_BUILD ?= build-tsan
 # The tests where the engine's threads meet: the read-ahead, its offers, the walk and its hooks,
-# a search run. Debian's Qt is not instrumented: tests/tsan.supp names Qt's code alone. The
-# window's worker hands its rows over through Qt's event queue, whose futex mutex ThreadSanitizer
-# cannot see, so its test is not among these (docs/development.md).
-TSAN_TESTS ?= tst_iobackends tst_passoffers tst_companionlogs tst_folderwalk tst_searchrun
+# a search run, the window's search worker. They run against a Qt built with ThreadSanitizer
+# (make tsan-qt, once per machine), so what Qt does between threads is seen too;
+# tests/tsan.supp names Qt's code alone.
+TSAN_TESTS ?= tst_iobackends tst_passoffers tst_companionlogs tst_folderwalk tst_searchrun tst_searchworker
+TSAN_QT ?= $(or $(QUENDAL_TSAN_QT),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quendal/tsan-qt)
 
-test-tsan: deps
-	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DQUENDAL_TSAN=ON $(CMAKE_FLAGS)
+tsan-qt: deps
+	@QUENDAL_TSAN_QT=$(TSAN_QT) scripts/tsan-qt.sh
+
+test-tsan: tsan-qt
+	@qt=$$(cat $(TSAN_QT)/prefix) && \
+	if [ -f $(TSAN_BUILD)/CMakeCache.txt ] && ! grep -q "^Qt6_DIR:PATH=$$qt/" $(TSAN_BUILD)/CMakeCache.txt; then \
+		echo "$(TSAN_BUILD) was configured against another Qt: configuring it afresh"; rm -rf $(TSAN_BUILD); \
+	fi && \
+	{ test -f $(TSAN_BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(TSAN_BUILD) -DQUENDAL_TSAN=ON -DCMAKE_PREFIX_PATH=$$qt $(CMAKE_FLAGS); }
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 \
+	cd $(TSAN_BUILD) && \
 		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
 
