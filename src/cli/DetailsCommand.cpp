@@ -76,11 +76,17 @@ QByteArray DetailsJsonLine(const FileDetails& details) {
 }
 
 int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err) {
-    return RunPerFileCommand(files, out, err, "read", [](const QString& path) {
+    return RunDetailsCommand(files, out, err, [](const QString& path) {
+        return IsGedzipName(path) ? AnalyzeGedzipDetails(path) : AnalyzeFileDetails(path);
+    });
+}
+
+int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err,
+                      const std::function<FileDetails(const QString& path)>& analyze) {
+    return RunPerFileCommand(files, out, err, "read", [&analyze](const QString& path) {
         // A FIFO, a device or a folder is never read: it has no whole text to tell of.
         if (const std::optional<QString> kind = NonRegularKind(path))
             throw NotARegularFile{*kind};
-        return DetailsJsonLine(IsGedzipName(path) ? AnalyzeGedzipDetails(path)
-                                                  : AnalyzeFileDetails(path));
+        return DetailsJsonLine(analyze(path));
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 
 struct FileDetails;
 
@@ -12,6 +13,11 @@ struct FileDetails;
 QByteArray DetailsJsonLine(const FileDetails& details);
 
 // quendal-scan --details FILE...: one JSON object per file, in the order given. A file that
-// cannot be read is reported on err and the others are still done. Returns Completed, or Failed
-// when a file could not be read or the output could not be written.
+// cannot be read, or changed while it was read, is reported on err and the others are still
+// done. Returns Completed, or Failed when a file could not be read or the output could not be
+// written.
 int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err);
+// The same with each regular file analysed by analyze, where the first form tells an archive's
+// details or a plain file's by the name.
+int RunDetailsCommand(const QStringList& files, CliStream& out, CliStream& err,
+                      const std::function<FileDetails(const QString& path)>& analyze);

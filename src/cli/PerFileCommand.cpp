@@ -9,6 +9,11 @@ int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, 
     for (const QString& path : files) {
         try {
             out.write(outputFor(path));
+        } catch (const FileChangedError& changed) {
+            out.flush();
+            err << "quendal-scan: " << path << ": " << changed.reason() << '\n';
+            err.flush();
+            status = ExitStatus::Failed;
         } catch (const FileAccessError& error) {
             out.flush(); // the lines before the failure come before its message
             err << "quendal-scan: cannot " << verb << ' ' << path << ": " << error.reason() << '\n';

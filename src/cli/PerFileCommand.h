@@ -16,7 +16,8 @@ struct NotARegularFile {
 // The loop of the commands that take files one by one (--header, --details): each file's output
 // is written in the order given; a file that cannot be read is reported on err as
 // "quendal-scan: cannot VERB PATH: REASON" (or, for NotARegularFile, "quendal-scan: PATH: not a
-// regular file (KIND)") and the others are still done; a failed write of the
-// results ends the loop. Returns Completed, or Failed when a file or the output failed.
+// regular file (KIND)"; for FileChangedError, "quendal-scan: PATH: file changed while being
+// read") and the others are still done; a failed write of the results ends the loop. Returns
+// Completed, or Failed when a file or the output failed.
 int RunPerFileCommand(const QStringList& files, CliStream& out, CliStream& err, const char* verb,
                       const std::function<QByteArray(const QString& path)>& outputFor);

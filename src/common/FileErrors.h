@@ -20,3 +20,11 @@ private:
     QString m_reason;
     int m_systemError;
 };
+
+// Raised when a file's size or date changed between its open and the end of its read, or it
+// ended short of the size it had: what was read is no one version of the file.
+class FileChangedError : public FileAccessError {
+public:
+    explicit FileChangedError(const QString& path)
+        : FileAccessError(path, QStringLiteral("file changed while being read")) {}
+};

@@ -4,8 +4,10 @@
 #include "GedcomLine.h"
 #include "GedcomLineStream.h"
 #include "common/AnselDecoding.h"
+#include "common/FileErrors.h"
 #include "common/TextDecoding.h"
 #include "platform/ByteSource.h"
+#include "platform/NativeFile.h"
 #include "platform/SequentialFile.h"
 
 #include <limits>
@@ -93,6 +95,36 @@ QString bytesFamily(DetectedEncoding encoding) {
     if (encoding == DetectedEncoding::Ansel)
         return QStringLiteral("ANSEL");
     return QStringLiteral("8-bit");
+}
+
+// A file's bytes handed on and counted; none once superseded says so.
+class CountedRead : public ByteSource {
+public:
+    CountedRead(ByteSource& inner, const std::function<bool()>& superseded)
+        : m_inner(inner), m_superseded(superseded) {}
+    qint64 read(char* buffer, qint64 capacity) override {
+        if (m_superseded && m_superseded()) {
+            m_stopped = true;
+            return 0;
+        }
+        const qint64 got = m_inner.read(buffer, capacity);
+        m_count += got;
+        return got;
+    }
+    qint64 expectedSize() const override { return m_inner.expectedSize(); }
+    qint64 count() const { return m_count; }
+    bool stopped() const { return m_stopped; }
+
+private:
+    ByteSource& m_inner;
+    const std::function<bool()>& m_superseded;
+    qint64 m_count = 0;
+    bool m_stopped = false;
+};
+
+bool SameVersion(const PathFacts& before, const PathFacts& after) {
+    return before.exists == after.exists && before.size == after.size &&
+           before.lastWriteMs == after.lastWriteMs;
 }
 
 QList<QPair<QString, qint64>> recordList(const std::array<qint64, kRecordCountSlots>& counts) {
@@ -183,7 +215,16 @@ FileDetails AnalyzeFileDetails(ByteSource& source, const QString& path) {
     return details;
 }
 
-FileDetails AnalyzeFileDetails(const QString& path) {
+FileDetails AnalyzeFileDetails(const QString& path, const std::function<bool()>& superseded) {
+    // Counts of bytes the file no longer has, or never had together, describe no file: its size
+    // and date are taken before the open and again after the read, and the read must have given
+    // every byte the file had when it was opened.
+    const PathFacts before = StatPath(path);
     SequentialFile file(path, std::numeric_limits<qint64>::max());
-    return AnalyzeFileDetails(file, path);
+    const qint64 sizeAtOpen = file.expectedSize();
+    CountedRead source(file, superseded);
+    FileDetails details = AnalyzeFileDetails(source, path);
+    if (!source.stopped() && (source.count() != sizeAtOpen || !SameVersion(before, StatPath(path))))
+        throw FileChangedError(path);
+    return details;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,5 +57,7 @@ QString gedcom7CharsetText();
 FileDetails AnalyzeFileDetails(ByteSource& source, const QString& path);
 
 // Opens the file (its exact bytes as name, like every file the engine reads) and analyses it.
-// Raises FileAccessError when it cannot be opened or read.
-FileDetails AnalyzeFileDetails(const QString& path);
+// Reading ends early, as at the end of the file, once superseded says so (it is asked before
+// every read). Raises FileAccessError when the file cannot be opened or read, FileChangedError
+// when it changed while it was read.
+FileDetails AnalyzeFileDetails(const QString& path, const std::function<bool()>& superseded = {});

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -14,6 +15,9 @@
 #else
 #include <unistd.h>
 #endif
+
+GedzipDamagedError::GedzipDamagedError(const QString& archivePath)
+    : FileAccessError(archivePath, QStringLiteral("the archive is damaged")) {}
 
 QLatin1StringView GedzipGedcomName() {
     return QLatin1StringView("gedcom.ged");
@@ -51,38 +55,59 @@ bool MeansEncrypted(int zipError) {
            zipError == ZIP_ER_ENCRNOTSUPP;
 }
 
-// Reads one entry of an open archive front to back, at most limit bytes.
+// Reads one entry of an open archive front to back, at most limit bytes. Where the archive
+// declares the entry's size, data that end before it or go on past it are damage: libzip checks
+// the size only of stored data, and only once they are read to their end.
 class GedzipEntrySource : public ByteSource {
 public:
     GedzipEntrySource(zip_file_t* file, qint64 declaredSize, qint64 limit, QString displayPath)
-        : m_file(file), m_remaining(limit), m_declared(declaredSize),
+        : m_file(file), m_limit(limit), m_declared(declaredSize),
           m_displayPath(std::move(displayPath)) {}
     ~GedzipEntrySource() override { zip_fclose(m_file); }
     GedzipEntrySource(const GedzipEntrySource&) = delete;
     GedzipEntrySource& operator=(const GedzipEntrySource&) = delete;
 
     qint64 read(char* buffer, qint64 capacity) override {
-        const qint64 wanted = qMin(capacity, m_remaining);
-        if (wanted <= 0)
+        if (m_read >= m_limit) {
+            // A limit exactly at the declared end: one more byte tells whether the data go on.
+            if (m_read == m_declared) {
+                char extra;
+                readChecked(&extra, 1);
+            }
             return 0;
-        const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(wanted));
-        if (got < 0)
-            throw FileAccessError(m_displayPath, GedzipGedcomName() + QStringLiteral(": ") +
-                                                     QString::fromLocal8Bit(zip_error_strerror(
-                                                         zip_file_get_error(m_file))));
-        m_remaining -= got;
-        if (m_declared >= 0)
-            m_declared = qMax<qint64>(0, m_declared - got);
-        return got;
+        }
+        qint64 wanted = qMin(capacity, m_limit - m_read);
+        if (m_declared >= 0) // never unpacked further than one byte past the declared end
+            wanted = qMin(wanted, m_declared + 1 - m_read);
+        return wanted > 0 ? readChecked(buffer, wanted) : 0;
     }
     qint64 expectedSize() const override {
-        return m_declared >= 0 ? qMin(m_declared, m_remaining) : m_remaining;
+        const qint64 toLimit = m_limit - m_read;
+        return m_declared >= 0 ? qMax<qint64>(0, qMin(m_declared - m_read, toLimit)) : toLimit;
     }
 
 private:
+    qint64 readChecked(char* buffer, qint64 wanted) {
+        const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(wanted));
+        if (got < 0) {
+            zip_error_t* error = zip_file_get_error(m_file);
+            // Inconsistent: libzip's own check of the size, made at the end of stored data.
+            if (zip_error_code_zip(error) == ZIP_ER_INCONS)
+                throw GedzipDamagedError(m_displayPath);
+            throw FileAccessError(m_displayPath,
+                                  GedzipGedcomName() + QStringLiteral(": ") +
+                                      QString::fromLocal8Bit(zip_error_strerror(error)));
+        }
+        m_read += got;
+        if (m_declared >= 0 && (m_read > m_declared || (got == 0 && m_read < m_declared)))
+            throw GedzipDamagedError(m_displayPath);
+        return got;
+    }
+
     zip_file_t* m_file;
-    qint64 m_remaining;
-    qint64 m_declared; // what the archive says is left; -1 when it does not say
+    qint64 m_limit;
+    qint64 m_read = 0;
+    qint64 m_declared; // the size the archive gives; -1 when it gives none
     QString m_displayPath;
 };
 } // namespace
@@ -138,7 +163,8 @@ std::unique_ptr<ByteSource> GedzipArchive::openGedcom(qint64 limit) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_zip.get(), zip_uint64_t(m_gedcomIndex), 0, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE) && stat.size <= zip_uint64_t(limit))
+        (stat.valid & ZIP_STAT_SIZE) &&
+        stat.size < zip_uint64_t(std::numeric_limits<qint64>::max()))
         declared = qint64(stat.size);
     return std::make_unique<GedzipEntrySource>(file, declared, limit, m_displayPath);
 }

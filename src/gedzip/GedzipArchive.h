@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileErrors.h"
 #include "platform/ByteSource.h"
 #include "platform/DirectoryListing.h"
 
@@ -19,6 +20,14 @@ enum class GedzipState {
     NoGedcom,  // a sound archive without gedcom.ged
 };
 
+// What reading gedcom.ged raises when its data unpack to more or fewer bytes than the archive's
+// headers claim. A FileAccessError, so that whoever skips an unreadable file skips this one too,
+// with the reason "the archive is damaged".
+class GedzipDamagedError : public FileAccessError {
+public:
+    explicit GedzipDamagedError(const QString& archivePath);
+};
+
 // The GEDCOM file of a GEDZIP archive, at its root, named exactly so.
 QLatin1StringView GedzipGedcomName();
 
@@ -28,6 +37,7 @@ bool IsGedzipName(QStringView name);
 // A GEDZIP archive read through libzip from a file already open, never reopened by name. Nothing
 // of the archive is trusted: declared sizes only cap what is read, and no read goes beyond the
 // limit it is given, so a small archive that unpacks to gigabytes costs no more than the limit.
+// Data that unpack to more than the declared size are read one byte past it and no further.
 class GedzipArchive {
 public:
     // Takes the descriptor (open for reading) in every case: it is closed with the archive.
@@ -48,7 +58,8 @@ public:
     QByteArray readStart(qint64 capacity);
     // gedcom.ged from its start, at most limit bytes; nullptr when it cannot be opened (the state
     // then tells why). Its reads raise FileAccessError, naming the archive, when the data turn
-    // out damaged. The source must not outlive the archive.
+    // out damaged: GedzipDamagedError when they unpack to more or fewer bytes than declared
+    // (found where the reads get to). The source must not outlive the archive.
     std::unique_ptr<ByteSource> openGedcom(qint64 limit);
 
 private:

@@ -38,19 +38,28 @@ FileDetails AnalyzeGedzipDetails(const QString& path, const std::function<bool()
     GedzipArchive archive = OpenGedzip(path);
     auto inner = std::make_shared<ArchiveDetails>();
     inner->mediaEntries = archive.mediaEntries();
+    inner->ged.path = GedzipGedcomName();
     // The whole of gedcom.ged, however large it unpacks: streamed, in fixed memory.
     const std::unique_ptr<ByteSource> gedcom =
         archive.openGedcom(std::numeric_limits<qint64>::max());
     FileDetails details;
+    GedzipState state = archive.state();
     if (gedcom) {
-        SupersedableSource source(*gedcom, superseded);
-        details = AnalyzeFileDetails(source, path);
-        inner->ged = details;
-        inner->ged.path = GedzipGedcomName();
-    } else {
+        try {
+            SupersedableSource source(*gedcom, superseded);
+            details = AnalyzeFileDetails(source, path);
+            inner->ged = details;
+            inner->ged.path = GedzipGedcomName();
+        } catch (const GedzipDamagedError&) {
+            // Found only on the way through: told as an archive found damaged on opening is,
+            // with nothing of what was read before.
+            details = FileDetails();
+            state = GedzipState::Damaged;
+        }
+    }
+    if (state != GedzipState::Readable) {
         details.path = path;
-        details.stopsAt = WhyUnreadable(archive.state());
-        inner->ged.path = GedzipGedcomName();
+        details.stopsAt = WhyUnreadable(state);
         inner->ged.stopsAt = details.stopsAt;
     }
     details.archive = std::move(inner);

@@ -1,9 +1,11 @@
 #include "CliTestStreams.h"
 #include "RawNames.h"
 #include "cli/DetailsCommand.h"
+#include "cli/ExitStatus.h"
 #include "gedcom/FileDetails.h"
 #include "platform/NativePath.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void controlCharactersEscaped();
     void archiveObject();
     void writeErrorFails();
+    void fileChangedWhileRead_data();
+    void fileChangedWhileRead();
 };
 
 namespace {
@@ -51,7 +55,32 @@ const QByteArray kFile = "0 HEAD\r\n"
                          "0 @F1@ FAM\r\n"
                          "0 @X1@ _EVDEF\r\n";
 
+enum class Change { None, Grow, Shrink, Rewrite };
+
+// Changes the file in place, through its own inode as an editor saving over it would. A rewrite
+// keeps the size and gives a date far from now, so that it shows whatever the clock's grain.
+bool changeFile(const QString& path, Change change) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    switch (change) {
+    case Change::None:
+        return true;
+    case Change::Grow:
+        return file.seek(file.size()) && file.write("0 @I2@ INDI\r\n") == 13;
+    case Change::Shrink:
+        return file.resize(file.size() / 2);
+    case Change::Rewrite:
+        return file.write("1") == 1 && file.flush() &&
+               file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC),
+                                QFileDevice::FileModificationTime);
+    }
+    return false;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 void TestDetailsCommand::keysAndValues() {
     QTemporaryDir dir;
@@ -178,6 +207,54 @@ void TestDetailsCommand::writeErrorFails() {
     CapturedOutput err;
     QCOMPARE(RunDetailsCommand({good, good}, out, err.stream()), 1);
     QVERIFY2(err.text().contains(QLatin1String("No space left on device")), qPrintable(err.text()));
+}
+
+void TestDetailsCommand::fileChangedWhileRead_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("beforeRead"); // the read the change comes before, from 1
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("grown before the first byte") << Change::Grow << 1 << true;
+    QTest::newRow("grown after the last byte") << Change::Grow << 2 << true;
+    QTest::newRow("shrunk before the first byte") << Change::Shrink << 1 << true;
+    QTest::newRow("shrunk after the last byte") << Change::Shrink << 2 << true;
+    QTest::newRow("rewritten at its size") << Change::Rewrite << 2 << true;
+    QTest::newRow("left alone") << Change::None << 1 << false;
+}
+
+void TestDetailsCommand::fileChangedWhileRead() {
+    QFETCH(Change, change);
+    QFETCH(int, beforeRead);
+    QFETCH(bool, reported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tree.ged"));
+    QVERIFY(writeFile(path, kFile));
+    int reads = 0;
+    bool changed = false;
+    // The file is read as --details reads it. superseded is asked before every read: there the
+    // file is changed, and the read goes on.
+    const auto analyze = [&](const QString& file) {
+        return AnalyzeFileDetails(file, [&] {
+            if (++reads == beforeRead)
+                changed = changeFile(file, change);
+            return false;
+        });
+    };
+    CapturedOutput out, err;
+    const int status = RunDetailsCommand({path}, out.stream(), err.stream(), analyze);
+    QVERIFY2(
+        changed,
+        qPrintable(
+            QStringLiteral("read %1 times, changed before read %2").arg(reads).arg(beforeRead)));
+    if (reported) {
+        QCOMPARE(err.text(), QStringLiteral("quendal-scan: ") + path +
+                                 QStringLiteral(": file changed while being read\n"));
+        QCOMPARE(out.bytes(), QByteArray());
+        QCOMPARE(status, ExitStatus::Failed);
+    } else {
+        QCOMPARE(err.text(), QString());
+        QCOMPARE(out.bytes().count('\n'), 1);
+        QCOMPARE(status, ExitStatus::Completed);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDetailsCommand)

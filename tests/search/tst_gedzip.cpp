@@ -4,13 +4,16 @@
 #include "FixtureTree.h"
 #include "RecordingSink.h"
 #include "ZipFixtures.h"
+#include "common/FileErrors.h"
 #include "gedzip/GedzipArchive.h"
 #include "gedzip/GedzipDetails.h"
 #include "gedzip/GedzipHeader.h"
 #include "search/SearchRun.h"
 
 #include <QTest>
+#include <limits>
 #include <unistd.h>
+#include <vector>
 
 Q_DECLARE_METATYPE(ZipKind)
 
@@ -25,13 +28,14 @@ struct Found {
 };
 
 Found Search(const FixtureTree& tree, const QString& type, const QString& containing = {},
-             bool matchCase = false, bool wholeWord = false) {
+             bool matchCase = false, bool wholeWord = false, bool decodeAsDetected = false) {
     SearchCriteria criteria;
     criteria.TypeText = type;
     criteria.LookIn = tree.root();
     criteria.ContainingText = containing;
     criteria.MatchCase = matchCase;
     criteria.WholeWord = wholeWord;
+    criteria.DecodeAsDetected = decodeAsDetected;
     RecordingSink sink;
     qint64 now = 0;
     SearchRun run(criteria, sink, [&] { return now += 1000; });
@@ -61,6 +65,10 @@ private Q_SLOTS:
     void archiveItselfUnreadableIsSkipped();
     void detailsOfWhatIsInside_data();
     void detailsOfWhatIsInside();
+    void sizeOtherThanClaimedIsDamage_data();
+    void sizeOtherThanClaimedIsDamage();
+    void readingStopsJustPastTheClaim_data();
+    void readingStopsJustPastTheClaim();
 };
 
 void TestGedzip::rowForEveryKind_data() {
@@ -253,6 +261,83 @@ void TestGedzip::detailsOfWhatIsInside() {
         QCOMPARE(d.archive->ged.gedcomVersion, d.gedcomVersion);
         QCOMPARE(d.archive->ged.records, d.records);
     }
+}
+
+void TestGedzip::sizeOtherThanClaimedIsDamage_data() {
+    QTest::addColumn<bool>("deflate");
+    QTest::addColumn<quint32>("claimedSize");
+    QTest::addColumn<QString>("needle"); // never found before the data turn out damaged
+    const quint32 early = quint32(kGedcom7.indexOf("Jones") / 2);
+    const quint32 twice = quint32(kGedcom7.size() * 2);
+    QTest::newRow("deflated, longer, text past the claimed end") << true << early << "Jones";
+    QTest::newRow("deflated, shorter") << true << twice << "Smith";
+    QTest::newRow("stored, longer, text past the claimed end") << false << early << "Jones";
+    QTest::newRow("stored, shorter") << false << twice << "Smith";
+}
+
+void TestGedzip::sizeOtherThanClaimedIsDamage() {
+    QFETCH(bool, deflate);
+    QFETCH(quint32, claimedSize);
+    QFETCH(QString, needle);
+    FixtureTree tree;
+    const QString path = tree.path("family.gdz");
+    WriteMisclaimedGedzip(path, kGedcom7, deflate, claimedSize);
+    const QString type = QStringLiteral("GEDZIP Files (*.gdz)");
+
+    const Found listed = Search(tree, type);
+    QCOMPARE(listed.rows.size(), 1);
+    QCOMPARE(listed.rows[0].Type, QStringLiteral("GEDZIP (damaged)"));
+
+    const QStringList damaged{path + QStringLiteral(": the archive is damaged")};
+    for (const bool decoded : {false, true}) {
+        const char* how = decoded ? "decoded as detected" : "by its mark";
+        const Found searched = Search(tree, type, needle, false, false, decoded);
+        QVERIFY2(searched.rows.isEmpty(),
+                 qPrintable(QStringLiteral("searched %1: listed as %2")
+                                .arg(QLatin1String(how), searched.rows.value(0).Type)));
+        QVERIFY2(searched.skipped == damaged,
+                 qPrintable(QStringLiteral("searched %1: skipped [%2]")
+                                .arg(QLatin1String(how), searched.skipped.join(QLatin1Char(',')))));
+    }
+
+    const FileDetails d = AnalyzeGedzipDetails(path);
+    QCOMPARE(d.stopsAt.value_or(QString()), QStringLiteral("the archive is damaged"));
+    QVERIFY2(!d.endsWithTrailer, "the details say gedcom.ged ends with its trailer");
+    QVERIFY2(d.archive, "an archive's details have their archive part");
+    QCOMPARE(d.archive->ged.stopsAt, d.stopsAt);
+    QCOMPARE(d.archive->mediaEntries, QStringList{QStringLiteral("media/photo.jpg")});
+}
+
+void TestGedzip::readingStopsJustPastTheClaim_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("no limit") << std::numeric_limits<qint64>::max();
+    QTest::newRow("limit at the claimed size") << qint64(100);
+}
+
+void TestGedzip::readingStopsJustPastTheClaim() {
+    // 16 MiB that deflate to a few KiB, claimed to be 100 bytes: the read ends at the 101st byte
+    // rather than unpacking the rest.
+    QFETCH(qint64, limit);
+    QByteArray gedcom = kGedcom7 + QByteArray(16 * 1024 * 1024, ' ');
+    FixtureTree tree;
+    const QString path = tree.path("bomb.gdz");
+    WriteMisclaimedGedzip(path, gedcom, true, 100);
+    gedcom.clear();
+    GedzipArchive archive = OpenGedzip(path);
+    QCOMPARE(archive.state(), GedzipState::Readable);
+    const std::unique_ptr<ByteSource> source = archive.openGedcom(limit);
+    QVERIFY2(source, "gedcom.ged does not open");
+    std::vector<char> piece(64 * 1024);
+    qint64 total = 0;
+    QString reason;
+    try {
+        for (qint64 got; (got = source->read(piece.data(), qint64(piece.size()))) > 0;)
+            total += got;
+    } catch (const FileAccessError& error) {
+        reason = error.reason();
+    }
+    QCOMPARE(reason, QStringLiteral("the archive is damaged"));
+    QVERIFY2(total <= 100, qPrintable(QStringLiteral("%1 bytes handed out").arg(total)));
 }
 
 QTEST_GUILESS_MAIN(TestGedzip)

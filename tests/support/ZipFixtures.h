@@ -1,7 +1,8 @@
 #pragma once
 
 // GEDZIP fixtures made with libzip itself: a sound archive stored or deflated, one whose
-// gedcom.ged is encrypted, and archives spoilt afterwards.
+// gedcom.ged is encrypted, and archives spoilt afterwards (cut short, a byte changed, sizes in
+// the headers rewritten).
 
 #include <QByteArray>
 #include <QFile>
@@ -54,6 +55,63 @@ inline void Overwrite(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
+}
+
+namespace ZipBytes {
+inline quint32 At(const QByteArray& bytes, qsizetype at, int width) {
+    if (at < 0 || at + width > bytes.size())
+        qFatal("the archive ends inside a header field at %lld", qlonglong(at));
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+inline void Put32(QByteArray& bytes, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+} // namespace ZipBytes
+
+// Rewrites the uncompressed size that both headers of the entry named name give (the central
+// directory's and the local one), leaving its data as they are: they then unpack to more or
+// fewer bytes than the headers claim. Walks the central directory, so any entry can be named.
+inline void ClaimUncompressedSize(QByteArray& bytes, const QByteArray& name, quint32 size) {
+    using namespace ZipBytes;
+    const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
+    if (end < 0)
+        qFatal("no end of central directory in the archive");
+    const int count = int(At(bytes, end + 10, 2));
+    qsizetype at = qsizetype(At(bytes, end + 16, 4));
+    for (int i = 0; i < count; ++i) {
+        if (At(bytes, at, 4) != 0x02014b50)
+            qFatal("no central directory header at %lld", qlonglong(at));
+        const qsizetype nameLength = At(bytes, at + 28, 2);
+        const qsizetype extraLength = At(bytes, at + 30, 2);
+        const qsizetype commentLength = At(bytes, at + 32, 2);
+        if (bytes.mid(at + 46, nameLength) == name) {
+            const qsizetype local = qsizetype(At(bytes, at + 42, 4));
+            if (At(bytes, local, 4) != 0x04034b50)
+                qFatal("no local header at %lld", qlonglong(local));
+            Put32(bytes, at + 24, size);
+            Put32(bytes, local + 22, size);
+            return;
+        }
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    qFatal("no entry %s in the archive", name.constData());
+}
+
+// An archive of gedcom.ged and a media entry whose headers both claim claimedSize as the
+// unpacked size of gedcom.ged, whatever its data unpack to. libzip itself notices stored data
+// that disagree with the claim, once they are read to their end; deflated ones it lets through.
+inline void WriteMisclaimedGedzip(const QString& path, const QByteArray& gedcom, bool deflate,
+                                  quint32 claimedSize) {
+    WriteZip(path, {{"gedcom.ged", gedcom, deflate, {}},
+                    {"media/photo.jpg", QByteArray(300, '\xFF'), false, {}}});
+    QByteArray bytes = ReadAll(path);
+    ClaimUncompressedSize(bytes, "gedcom.ged", claimedSize);
+    Overwrite(path, bytes);
 }
 
 // The kinds of archive the tests build.
