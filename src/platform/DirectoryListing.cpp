@@ -1,6 +1,7 @@
 #include "DirectoryListing.h"
 
 #include "NativePath.h"
+#include "PseudoFileSystem.h"
 #include "SequentialFile.h"
 #include "common/FileErrors.h"
 
@@ -23,6 +24,7 @@ struct DirectoryListing::Impl {
     QString folder;
     int openError = 0;
     int readError = 0;
+    bool pseudo = false;
     Impl() = default;
     ~Impl() {
         if (dir)
@@ -53,6 +55,7 @@ DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_uni
     const QByteArray native = EncodeNativePath(folder);
     m_impl->dir = OpenListing(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
                               m_impl->openError);
+    m_impl->pseudo = m_impl->dir && OnPseudoFileSystem(::dirfd(m_impl->dir));
 }
 
 DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name)
@@ -67,6 +70,7 @@ DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString
     m_impl->dir = OpenListing(::openat(::dirfd(parent.m_impl->dir), native.constData(),
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW),
                               m_impl->openError);
+    m_impl->pseudo = m_impl->dir && OnPseudoFileSystem(::dirfd(m_impl->dir));
 }
 
 DirectoryListing::~DirectoryListing() = default;
@@ -75,6 +79,10 @@ DirectoryListing& DirectoryListing::operator=(DirectoryListing&&) noexcept = def
 
 bool DirectoryListing::isOpen() const {
     return m_impl && m_impl->dir != nullptr;
+}
+
+bool DirectoryListing::onPseudoFileSystem() const {
+    return m_impl && m_impl->pseudo;
 }
 
 int DirectoryListing::openError() const {
@@ -266,6 +274,10 @@ DirectoryListing& DirectoryListing::operator=(DirectoryListing&&) noexcept = def
 
 bool DirectoryListing::isOpen() const {
     return m_impl && m_impl->it != nullptr;
+}
+
+bool DirectoryListing::onPseudoFileSystem() const {
+    return false; // Windows has none
 }
 
 int DirectoryListing::openError() const {

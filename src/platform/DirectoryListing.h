@@ -45,6 +45,9 @@ public:
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
     bool isOpen() const;
+    // The folder lies on one of the kernel's own file systems (OnPseudoFileSystem), whose files
+    // a search never opens.
+    bool onPseudoFileSystem() const;
     // Why the folder could not be opened: the errno value (0 when open, or where the platform
     // has none) and the system's message.
     int openError() const;

@@ -1,6 +1,7 @@
 #include "NativeFile.h"
 
 #include "NativePath.h"
+#include "PseudoFileSystem.h"
 #include "common/FileErrors.h"
 
 #include <cerrno>
@@ -17,6 +18,13 @@
 
 #ifndef Q_OS_WIN
 namespace {
+// Bytes a file opened for reading has to read: its size when it is a regular file on an
+// ordinary file system, else none (a FIFO or a device may never end, a kernel file may give
+// away what it holds).
+qint64 ReadableSize(int fd, const struct stat& st) {
+    return S_ISREG(st.st_mode) && !OnPseudoFileSystem(fd) ? qint64(st.st_size) : 0;
+}
+
 // A read-only descriptor for a regular file; O_NONBLOCK so that a FIFO cannot hang the open.
 class ReadOnlyFile {
 public:
@@ -35,7 +43,7 @@ public:
             ::close(m_fd);
             RaiseFileAccessError(displayPath, EISDIR);
         }
-        m_size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+        m_size = ReadableSize(m_fd, st);
     }
     ~ReadOnlyFile() { ::close(m_fd); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -74,14 +82,18 @@ qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         RaiseFileAccessError(path, errno);
-    ssize_t got;
-    do {
-        got = ::read(fd, buffer, size_t(capacity));
-    } while (got < 0 && errno == EINTR);
-    const int error = errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { // a folder is no file to open
+        ::close(fd);
+        RaiseFileAccessError(path, EISDIR);
+    }
+    ssize_t got = 0;
+    if (ReadableSize(fd, st) > 0) {
+        do {
+            got = ::read(fd, buffer, size_t(capacity));
+        } while (got < 0 && errno == EINTR);
+    }
     ::close(fd);
-    if (got < 0 && error == EISDIR) // a folder is no file to open
-        RaiseFileAccessError(path, error);
     return got < 0 ? 0 : qint64(got);
 }
 

@@ -2,6 +2,7 @@
 
 #include "NativeFile.h"
 #include "NativePath.h"
+#include "PseudoFileSystem.h"
 #include "common/FileErrors.h"
 
 #include <cerrno>
@@ -30,7 +31,10 @@ SequentialFile::SequentialFile(int folderFd, const QString& name, const QString&
         ::close(m_fd);
         RaiseFileAccessError(displayPath, error);
     }
-    m_remaining = S_ISREG(st.st_mode) ? qMin(qint64(st.st_size), limit) : 0;
+    // A FIFO or a device may never end, a kernel file may give away what it holds: only a
+    // regular file on an ordinary file system has bytes to read.
+    m_remaining =
+        S_ISREG(st.st_mode) && !OnPseudoFileSystem(m_fd) ? qMin(qint64(st.st_size), limit) : 0;
     if (m_remaining > (qint64(1) << 20)) // long files: ask for a larger read-ahead
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -1,5 +1,7 @@
 #include "StartRead.h"
 
+#include "PseudoFileSystem.h"
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <fcntl.h>
@@ -34,11 +36,30 @@ void TakeFileStatus(qint64 size, qint64 lastWriteMs, unsigned mode, StartRead& o
     out.lastWriteMs = lastWriteMs;
 }
 
-int OpenForStartRead(int folderHandle, const char* name, StartRead& out) {
+namespace {
+// Looks at where name lies without opening it for reading (O_PATH reaches no file system's
+// open): true, with out's status filled in, when that is a pseudo file system.
+bool OnPseudoFileSystemAt(int folderHandle, const char* name, StartRead& out) {
+    const int probe = ::openat(folderHandle, name, O_PATH | O_CLOEXEC);
+    if (probe < 0)
+        return false; // the open that follows tells why
+    const bool pseudo = OnPseudoFileSystem(probe);
+    if (pseudo) {
+        TakeStatusOf(probe, out);
+        out.onPseudoFileSystem = true;
+    }
+    ::close(probe);
+    return pseudo;
+}
+} // namespace
+
+int OpenForStartRead(int folderHandle, const char* name, StartRead& out, bool listedAsFile) {
     out.openError = 0;
     out.regular = out.folder = false;
     out.size = out.lastWriteMs = out.got = 0;
-    out.statusSkipped = false;
+    out.onPseudoFileSystem = false;
+    if (!listedAsFile && folderHandle >= 0 && OnPseudoFileSystemAt(folderHandle, name, out))
+        return -1;
     const int fd = folderHandle >= 0 ? OpenIn(folderHandle, name, StartReadOpenFlags()) : -1;
     if (fd < 0)
         out.openError = folderHandle >= 0 ? errno : EBADF;
@@ -61,8 +82,8 @@ void TakeStatusOf(int fd, StartRead& out) {
                        out);
 }
 
-void ReadStartAt(int folderHandle, const char* name, StartRead& out) {
-    const int fd = OpenForStartRead(folderHandle, name, out);
+void ReadStartAt(int folderHandle, const char* name, StartRead& out, bool listedAsFile) {
+    const int fd = OpenForStartRead(folderHandle, name, out, listedAsFile);
     if (fd >= 0)
         ReadOpenedStart(fd, out);
 }

@@ -69,7 +69,7 @@ struct LogStart {
 // regular file, or read short of the bytes that decide).
 std::optional<bool> StartTellsTorvexLog(const StartRead& start) {
     const qint64 deciding = qMin(start.size, kDecidingBytes);
-    if (start.openError != 0 || !start.regular || start.statusSkipped || start.got < deciding)
+    if (start.openError != 0 || !start.regular || start.onPseudoFileSystem || start.got < deciding)
         return std::nullopt;
     return IsTorvexLogText(DecodeByMark(QByteArrayView(start.bytes.data(), deciding)));
 }
@@ -78,7 +78,7 @@ std::optional<bool> StartTellsTorvexLog(const StartRead& start) {
 // its start tells, or none when it does not tell.
 std::optional<LogStart> ReadCompanionLogAt(int folderHandle, const char* name) {
     StartRead start;
-    ReadStartAt(folderHandle, name, start);
+    ReadStartAt(folderHandle, name, start, true);
     if (const std::optional<bool> torvexLog = StartTellsTorvexLog(start))
         return LogStart{*torvexLog, DateTimeValueFromEpochMs(start.lastWriteMs)};
     return std::nullopt;

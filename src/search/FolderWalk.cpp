@@ -116,6 +116,28 @@ bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
             return false;
     return true;
 }
+// A file of a folder on a pseudo file system as the walk examines it without opening it: its
+// status from the listing's folder, its start empty.
+PreparedStart& UnopenedStart(const DirectoryListing& listing, const FolderEntries& entries,
+                             std::size_t i, PreparedStart& out) {
+    out.analyzed = false;
+    out.logTaken = false;
+    out.logDate.reset();
+    out.logFailure = nullptr;
+    out.name = QString();
+    StartRead& read = out.read;
+    ListingEntry entry;
+    entry.name = entries.nameText(i);
+    const bool described = listing.describe(entry); // a status query: nothing is opened
+    read.openError = 0;
+    read.regular = described && entry.kind == EntryKind::File;
+    read.folder = false;
+    read.size = described ? entry.size : 0;
+    read.lastWriteMs = described ? entry.lastWriteMs : 0;
+    read.got = 0;
+    read.onPseudoFileSystem = true;
+    return out;
+}
 } // namespace
 
 void FolderWalk::walk(const QString& folder) {
@@ -156,16 +178,20 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
         if (!(parent && NoLongerAFolder(error)))
             noteUnreadable(folder, reason);
     };
+    if (!listed)
+        listed = listFolder(folder, parent, name);
+    const DirectoryListing& listing = listed->listing;
+    const FolderEntries& entries = listed->entries;
+    if (!parent)
+        m_lookInOnPseudoFileSystem = listing.onPseudoFileSystem();
+    else if (listing.onPseudoFileSystem() && !m_lookInOnPseudoFileSystem)
+        return; // /proc, /sys and the like below an ordinary folder: views of the kernel
+
     m_state.currentFolder = folder;
     m_state.currentFileName.clear(); // a progress line on entering shows the folder alone
     m_nameEntries = nullptr;
     progressReport();
     ++m_state.folderCounter;
-
-    if (!listed)
-        listed = listFolder(folder, parent, name);
-    const DirectoryListing& listing = listed->listing;
-    const FolderEntries& entries = listed->entries;
     if (!listing.isOpen())
         noteFailure(listing.openError(), listing.openErrorText());
     if (listing.readError() != 0)
@@ -308,11 +334,13 @@ FolderWalk::PassPlan FolderWalk::planPass(const DirectoryListing& listing,
                 continue;
         }
         Extension ext = Extension::Other;
-        const bool open = passesNameFilters(entries, i, ext);
-        plan.pass.push_back({std::uint32_t(i), open});
+        const bool passes = passesNameFilters(entries, i, ext);
+        // No file of a pseudo file system goes to the reader.
+        const bool open = passes && !listing.onPseudoFileSystem();
+        plan.pass.push_back({std::uint32_t(i), open, passes && !open});
         plan.exts.push_back(ext);
         if (open)
-            plan.opened.push_back({std::uint32_t(i), ext == Extension::Other, ext});
+            plan.opened.push_back({std::uint32_t(i), kind == EntryKind::File, ext});
     }
     return plan;
 }
@@ -329,6 +357,7 @@ void FolderWalk::maskPass(const QString& folder, ListedFolder& folderListed, Pas
         entries.indexNames(); // the readers' threads look companion logs up in it
         m_reader.begin(listing, entries, std::move(plan.opened), &m_preparer);
     }
+    PreparedStart unopened;
     try {
         if (opens && m_reader.readsAhead())
             offerNextPass(folderListed, mask);
@@ -338,6 +367,9 @@ void FolderWalk::maskPass(const QString& folder, ListedFolder& folderListed, Pas
             if (plan.pass[p].opened)
                 examine(folder, listing, entries, plan.pass[p].index, plan.exts[p],
                         m_reader.take(k++));
+            else if (plan.pass[p].examinedUnopened)
+                examine(folder, listing, entries, plan.pass[p].index, plan.exts[p],
+                        UnopenedStart(listing, entries, plan.pass[p].index, unopened));
             else
                 progressReport();
             countExamined();
@@ -399,8 +431,6 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
     try {
         if (start.openError != 0)
             RaiseFileAccessError(folder + entries.nameText(i), start.openError);
-        if (start.statusSkipped)
-            return progressReport(); // no header, and no extension that asks for more
         if (!start.regular)
             return; // no longer a regular file: a system entry, never examined
 
@@ -412,6 +442,9 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         QString name = std::move(prepared.name);
         if (prepared.analyzed) {
             info = std::move(prepared.info);
+        } else if (start.onPseudoFileSystem) {
+            // Nothing of it is read: classified by its empty start.
+            info = AnalyzeGedcomHeaderWindow(QByteArrayView(), dotGed ? kGed : QString());
         } else if (ext == Extension::Gdz) {
             // An archive is classified by the GEDCOM file inside; it is a candidate whatever
             // that holds, so a damaged one is listed rather than silently passed over.
@@ -421,7 +454,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         } else if (!WindowHoldsNoHeader(window, dotGed)) {
             info = AnalyzeGedcomHeaderWindow(window, dotGed ? kGed : QString());
         }
-        if (info.Type == NothingFoundType() && ext == Extension::Tvx) {
+        if (info.Type == NothingFoundType() && ext == Extension::Tvx && !start.onPseudoFileSystem) {
             if (name.isNull())
                 name = entries.nameText(i);
             // A window that holds the whole file (as large as its status said) is its whole
@@ -441,7 +474,7 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
         const SearchCriteria& criteria = m_state.criteria;
         bool accepted = true;
         if (!criteria.ContainingText.isEmpty()) {
-            accepted = ContentTest(criteria, listing, name);
+            accepted = !start.onPseudoFileSystem && ContentTest(criteria, listing, name);
             if (accepted)
                 ++m_state.foundCounter;
         }
@@ -464,6 +497,8 @@ void FolderWalk::examine(const QString& folder, const DirectoryListing& listing,
                 if (prepared.logFailure)
                     std::rethrow_exception(prepared.logFailure);
                 setLogDate(row, prepared.logDate);
+            } else if (start.onPseudoFileSystem) {
+                // no log is read there either
             } else if (const std::optional<EntryKind> logKind = entries.companionLogKind(i)) {
                 setLogDate(row, CompanionLogValue(listing, name, logKind == EntryKind::File));
             }

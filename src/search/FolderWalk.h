@@ -48,6 +48,8 @@ private:
     struct PassEntry {
         std::uint32_t index; // in the folder's entries
         bool opened;         // passed the name and extension filters
+        // Passed them, but lies on a pseudo file system: examined with an empty start instead.
+        bool examinedUnopened = false;
     };
     // What one mask pass over a folder examines, and which of those files it opens.
     struct PassPlan {
@@ -138,6 +140,9 @@ private:
     // mostly shares.
     DateTimeTextFormatter m_logDateText;
     qint64 m_examined = 0;
+    // The look-in folder lies on a pseudo file system: its folders are walked (no file opened);
+    // otherwise a folder on one is never entered.
+    bool m_lookInOnPseudoFileSystem = false;
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;
     std::size_t m_nameIndex = 0;

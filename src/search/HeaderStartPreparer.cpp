@@ -9,7 +9,7 @@ void HeaderStartPreparer::prepare(const DirectoryListing& listing, const FolderE
                                   RecentHeaderTexts& recent) const {
     const StartRead& start = out.read;
     const NameExtension extension = file.extension;
-    if (start.openError != 0 || start.statusSkipped || !start.regular ||
+    if (start.openError != 0 || !start.regular || start.onPseudoFileSystem ||
         extension == NameExtension::Gdz)
         return;
     try {

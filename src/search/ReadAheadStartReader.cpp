@@ -62,13 +62,14 @@ void CallRunReader::read(int folder, const FolderEntries& entries, const FileToO
     }
     std::vector<int> fds(count);
     for (std::size_t j = 0; j < count; ++j)
-        fds[j] = OpenForStartRead(folder, entries.nativeName(files[j].entry), out[j].read);
+        fds[j] = OpenForStartRead(folder, entries.nativeName(files[j].entry), out[j].read,
+                                  files[j].listedAsFile);
     for (std::size_t j = 0; j < count; ++j)
         if (fds[j] >= 0)
             (void)::posix_fadvise(fds[j], 0, kStartReadCapacity, POSIX_FADV_WILLNEED); // a hint
     for (std::size_t j = 0; j < count; ++j)
         if (fds[j] >= 0)
-            FinishStartRead(fds[j], files[j], out[j].read);
+            ReadOpenedStart(fds[j], out[j].read);
 }
 
 ReadAheadStartReader::ReadAheadStartReader(std::vector<std::unique_ptr<StartRunReader>> readers,

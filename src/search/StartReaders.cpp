@@ -28,11 +28,10 @@ std::optional<IoBackEnd> IoBackEndFromName(const QString& name) {
 void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, FileToOpen file,
                StartRead& out) {
 #ifdef Q_OS_WIN
-    Q_UNUSED(file.statusIfHeader);
     ListingEntry entry;
     entry.name = entries.nameText(file.entry);
     out.openError = 0;
-    out.statusSkipped = false;
+    out.onPseudoFileSystem = false;
     try {
         out.got = listing.openAndReadStart(entry, out.bytes.data(), out.bytes.size());
         out.regular = out.got >= 0;
@@ -50,24 +49,8 @@ void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, Fi
 }
 
 #ifndef Q_OS_WIN
-void FinishStartRead(int fd, FileToOpen file, StartRead& out) {
-    if (!file.statusIfHeader)
-        return ReadOpenedStart(fd, out);
-    ReadWindowOf(fd, out);
-    if (WindowHoldsNoHeader(QByteArrayView(out.bytes.data(), out.got), false)) {
-        out.statusSkipped = true;
-    } else {
-        TakeStatusOf(fd, out);
-        if (!out.regular)
-            out.got = 0;
-    }
-    CloseStartFile(fd);
-}
-
 void ReadStartOf(int folderHandle, const FolderEntries& entries, FileToOpen file, StartRead& out) {
-    const int fd = OpenForStartRead(folderHandle, entries.nativeName(file.entry), out);
-    if (fd >= 0)
-        FinishStartRead(fd, file, out);
+    ReadStartAt(folderHandle, entries.nativeName(file.entry), out, file.listedAsFile);
 }
 #endif
 

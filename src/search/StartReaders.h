@@ -26,10 +26,9 @@ struct FileToOpen {
     bool operator==(const FileToOpen&) const = default;
 
     std::uint32_t entry;
-    // Its status (kind, size, date) is wanted only when its window may hold a header: a file
-    // whose window holds none is of no further interest (a name with no GEDCOM or Torvex
-    // extension). For those, the window is read first and the status query saved.
-    bool statusIfHeader;
+    // The listing itself called it a regular file (not a link, nor an entry of unknown kind), so
+    // it lies on the folder's own file system, which is an ordinary one.
+    bool listedAsFile;
     // Which kind of extension the walk found in the name.
     NameExtension extension = NameExtension::Other;
 };
@@ -64,15 +63,12 @@ public:
 void PrepareStart(const StartPreparer* preparer, const DirectoryListing& listing,
                   const FolderEntries& entries, const FileToOpen& file, PreparedStart& out,
                   RecentHeaderTexts& recent);
-// Opens the file and reads its start into out, as ReadStartAt does, but without asking its
-// status when file.statusIfHeader and its window holds no header (then out.statusSkipped).
+// Opens the file and reads its start into out, as ReadStartAt does.
 void ReadStart(const DirectoryListing& listing, const FolderEntries& entries, FileToOpen file,
                StartRead& out);
 #ifndef Q_OS_WIN
 // The same, relative to the folder's descriptor.
 void ReadStartOf(int folderHandle, const FolderEntries& entries, FileToOpen file, StartRead& out);
-// The steps of ReadStartOf after the open (OpenForStartRead); closes fd.
-void FinishStartRead(int fd, FileToOpen file, StartRead& out);
 #endif
 
 // Reads the starts of one pass's files, perhaps ahead of the walk, and hands them out in order.

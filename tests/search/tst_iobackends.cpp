@@ -162,8 +162,8 @@ private Q_SLOTS:
     void rowsShareTheirHeaderTexts_data();
     void rowsShareTheirHeaderTexts();
     void backEndNames();
-    void statusOnlyWhenAHeaderMayBeThere_data();
-    void statusOnlyWhenAHeaderMayBeThere();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void slowRunsReadAsQuickOnes();
     void onlySleepingReadsCountAsSlow_data();
     void onlySleepingReadsCountAsSlow();
@@ -264,49 +264,57 @@ void TestIoBackEnds::backEndNames() {
     QCOMPARE(IoBackEndFromName(QStringLiteral("uring")), std::optional<IoBackEnd>());
 }
 
-void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere_data() {
+void TestIoBackEnds::onlyRegularFilesAreRead_data() {
     QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::addColumn<QString>("target"); // what the files are links to; empty: plain files
+    QTest::addColumn<bool>("regular");
+    QTest::addColumn<bool>("pseudo");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("statusIfHeader");
-    QTest::addColumn<bool>("skipped");
-    const QByteArray header = Header("PAF");
     for (IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
-        const QString name = IoBackEndName(backEnd);
-        QTest::addRow("%s, no header, status if header", qPrintable(name))
-            << backEnd << QByteArray("plain text") << true << true;
-        QTest::addRow("%s, empty, status if header", qPrintable(name))
-            << backEnd << QByteArray() << true << true;
-        QTest::addRow("%s, header, status if header", qPrintable(name))
-            << backEnd << header << true << false;
-        QTest::addRow("%s, no header, status always", qPrintable(name))
-            << backEnd << QByteArray("plain text") << false << false;
-        QTest::addRow("%s, header, status always", qPrintable(name))
-            << backEnd << header << false << false;
+        const QByteArray name = IoBackEndName(backEnd).toUtf8();
+        QTest::addRow("%s, regular files", name.constData())
+            << backEnd << QString() << true << false << Header("PAF");
+        QTest::addRow("%s, links to a FIFO without writer", name.constData())
+            << backEnd << QStringLiteral("pipe") << false << false << QByteArray();
+#ifdef Q_OS_LINUX
+        QTest::addRow("%s, links to a file of /proc", name.constData())
+            << backEnd << QStringLiteral("/proc/self/status") << true << true << QByteArray();
+        QTest::addRow("%s, links to a character device", name.constData())
+            << backEnd << QStringLiteral("/dev/zero") << false << false << QByteArray();
+#endif
     }
 }
 
-// A file read only to see whether its window holds a header has its status asked only when it
-// may; otherwise its kind, size and date stay unknown and it is marked so. Many files in one
-// pass, so that every back end reads several runs, ahead of the walk.
-void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
+// Only a regular file on an ordinary file system is read, whatever the name and the listing
+// say: a FIFO would hang a read (or a blocking open), a device may never end, a kernel file
+// may give away what it holds (/proc/kmsg). Many files in one pass, so that every back end reads
+// several runs, ahead of the walk.
+void TestIoBackEnds::onlyRegularFilesAreRead() {
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs, devices and pseudo file systems are POSIX matters");
+#else
     QFETCH(IoBackEnd, backEnd);
+    QFETCH(QString, target);
+    QFETCH(bool, regular);
+    QFETCH(bool, pseudo);
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, statusIfHeader);
-    QFETCH(bool, skipped);
     FixtureTree tree;
+    QVERIFY(tree.mkdir("in").size() > 0);
+    ::mkfifo(QFile::encodeName(tree.path("pipe")).constData(), 0600);
     constexpr int kFiles = 70;
-    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
     for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-        tree.write(name, bytes);
-        tree.setModified(name, when);
+        const QString name = QStringLiteral("in/x%1.ged").arg(i, 2, 10, QLatin1Char('0'));
+        if (target.isEmpty())
+            tree.write(name, bytes);
+        else
+            QVERIFY(QFile::link(target.startsWith('/') ? target : tree.path(target),
+                                tree.path(name)));
     }
-    DirectoryListing listing(tree.root());
+    DirectoryListing listing(tree.path("in/"));
     FolderEntries entries(listing);
     std::vector<FileToOpen> files;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries.kind(i) == EntryKind::File)
-            files.push_back({std::uint32_t(i), statusIfHeader});
+        files.push_back({std::uint32_t(i), entries.kind(i) == EntryKind::File});
     QCOMPARE(files.size(), std::size_t(kFiles));
     const std::unique_ptr<StartReader> reader = MakeStartReader(backEnd);
     reader->begin(listing, entries, files);
@@ -314,13 +322,12 @@ void TestIoBackEnds::statusOnlyWhenAHeaderMayBeThere() {
         const StartRead& read = reader->take(k).read;
         const QByteArray what = entries.nameText(files[k].entry).toUtf8();
         QVERIFY2(read.openError == 0, what.constData());
-        QCOMPARE(QByteArray(read.bytes.data(), read.got), bytes);
-        QVERIFY2(read.statusSkipped == skipped, what.constData());
-        QVERIFY2(read.regular == !skipped, what.constData());
-        QCOMPARE(read.size, skipped ? 0 : qint64(bytes.size()));
-        QCOMPARE(read.lastWriteMs, skipped ? 0 : when.toMSecsSinceEpoch());
+        QVERIFY2(read.regular == regular, what.constData());
+        QVERIFY2(read.onPseudoFileSystem == pseudo, what.constData());
+        QVERIFY2(QByteArray(read.bytes.data(), read.got) == bytes, what.constData());
     }
     reader->end();
+#endif
 }
 
 // Once reads are slow, a run's files are all opened and their starts asked for before any is
@@ -340,12 +347,15 @@ void TestIoBackEnds::slowRunsReadAsQuickOnes() {
     QFile::link(tree.path("a.ged"), tree.path("link.ged"));
     QFile::link(tree.path("nowhere"), tree.path("broken.ged"));
     ::mkfifo(QFile::encodeName(tree.path("pipe.ged")).constData(), 0600);
+#ifdef Q_OS_LINUX
+    QFile::link(QStringLiteral("/proc/self/status"), tree.path("kernel.ged"));
+#endif
     DirectoryListing listing(tree.root());
     FolderEntries entries(listing);
     std::vector<FileToOpen> files;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        for (const bool statusIfHeader : {false, true})
-            files.push_back({std::uint32_t(i), statusIfHeader});
+        for (const bool listedAsFile : {false, true})
+            files.push_back({std::uint32_t(i), listedAsFile});
     QVERIFY(files.size() >= 18);
     CallRunReader reader;
     std::vector<PreparedStart> quick(files.size()), slow(files.size());
@@ -353,13 +363,13 @@ void TestIoBackEnds::slowRunsReadAsQuickOnes() {
     reader.read(listing.nativeHandle(), entries, files.data(), files.size(), slow.data(), true);
     for (std::size_t k = 0; k < files.size(); ++k) {
         const QByteArray what = entries.nameText(files[k].entry).toUtf8() +
-                                (files[k].statusIfHeader ? " (status if header)" : "");
+                                (files[k].listedAsFile ? " (listed as a file)" : "");
         const StartRead& q = quick[k].read;
         const StartRead& s = slow[k].read;
         QVERIFY2(q.openError == s.openError, what.constData());
         QVERIFY2(q.regular == s.regular, what.constData());
         QVERIFY2(q.folder == s.folder, what.constData());
-        QVERIFY2(q.statusSkipped == s.statusSkipped, what.constData());
+        QVERIFY2(q.onPseudoFileSystem == s.onPseudoFileSystem, what.constData());
         QVERIFY2(q.size == s.size, what.constData());
         QVERIFY2(q.lastWriteMs == s.lastWriteMs, what.constData());
         QVERIFY2(QByteArray(q.bytes.data(), q.got) == QByteArray(s.bytes.data(), s.got),
