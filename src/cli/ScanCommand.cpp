@@ -101,7 +101,7 @@ int RunScanCommand(const ScanOptions& options, CliStream& out, CliStream& err, b
         err.flush();
         return ExitStatus::Failed;
     }
-    if (run.state().stopRequested.load())
+    if (run.counts().stopped)
         return ExitStatus::Interrupted;
     return err.flush() ? ExitStatus::Completed : ExitStatus::Failed;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "SearchSink.h"
 #include "common/FoundFile.h"
 #include "common/SearchCriteria.h"
 
 #include <QString>
 #include <atomic>
 
-// Everything one search run keeps. Only the worker reads and writes it; others get copies through
-// the sink. The stop request is the one datum both threads touch.
+// Everything one search run keeps. Only the walk's thread reads and writes it; others get copies
+// through the sink. The stop request is the one datum other threads touch.
 struct RunState {
     SearchCriteria criteria;
     qint32 fileCounter = 0;       // candidate files met
@@ -25,3 +26,6 @@ struct RunState {
 // could not be read, when there were any.
 QString ProgressLine(const RunState& state);
 QString FinalStatusLine(const RunState& state);
+QString FinalStatusLine(const SearchCounts& counts);
+// The counts the final line of a run is made from.
+SearchCounts CountsOf(const RunState& state);

@@ -1,10 +1,13 @@
 #include "SearchRun.h"
 
+#include "SinkGate.h"
 #include "StartReaderChoice.h"
-#include "common/TextHelpers.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 FolderWalk::Clock SteadyClock() {
@@ -12,44 +15,93 @@ FolderWalk::Clock SteadyClock() {
     timer.start();
     return [timer] { return timer.elapsed(); };
 }
+
+// How often the waiting run looks at the stop flag (a signal handler cannot wake it), and how
+// long it then still waits for the walk to wind down by itself: a stop shows within 0.6 s.
+constexpr std::chrono::milliseconds kStopLookInterval{50};
+constexpr std::chrono::milliseconds kWindDown{500};
+
+// One walk and everything it uses, kept alive by its thread for as long as that runs.
+struct WalkJob {
+    WalkJob(std::shared_ptr<RunState> state, SearchSink& sink, FolderWalk::Clock clock,
+            BatchLimits limits, IoBackEnd backEnd, WalkHooks hooks)
+        : state(std::move(state)), gate(sink, *this->state), clock(std::move(clock)),
+          limits(limits), reader(MakeStartReader(backEnd)), hooks(std::move(hooks)) {}
+
+    void run() {
+        FoundRowBatch rows(gate, clock, limits);
+        try {
+            FolderWalk walk(*state, gate, rows, clock, *reader, hooks);
+            walk.walk(state->criteria.LookIn);
+        } catch (const std::exception& error) {
+            // The walk keeps its failures to itself; whatever still escapes is counted and
+            // told, and the end steps run all the same.
+            ++state->unreadableCounter;
+            rows.handOver();
+            gate.skipped(state->currentFolder + state->currentFileName,
+                         QString::fromLocal8Bit(error.what()));
+        }
+        rows.handOver();
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    }
+
+    // Waits for the walk's end; false when a stop was asked and the walk did not end soon
+    // after it.
+    bool waitForEnd() {
+        std::unique_lock lock(mutex);
+        while (!state->stopRequested.load(std::memory_order_relaxed))
+            if (ended.wait_for(lock, kStopLookInterval, [this] { return done; }))
+                return true;
+        return ended.wait_for(lock, kWindDown, [this] { return done; });
+    }
+
+    const std::shared_ptr<RunState> state;
+    SinkGate gate;
+    const FolderWalk::Clock clock;
+    const BatchLimits limits;
+    const std::unique_ptr<StartReader> reader;
+    const WalkHooks hooks;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
 } // namespace
 
 SearchRun::SearchRun(const SearchCriteria& criteria, SearchSink& sink, FolderWalk::Clock clock)
     : m_sink(sink), m_clock(clock ? std::move(clock) : SteadyClock()) {
-    m_state.criteria = criteria;
+    m_state->criteria = criteria;
 }
 
 void SearchRun::execute() {
-    m_state.folderCounter = 0;
-    m_state.fileCounter = 0;
-    m_state.unreadableCounter = 0;
-    m_state.foundCounter = m_state.criteria.ContainingText.isEmpty() ? -1 : 0;
-    m_sink.begin();
-    m_state.lastProgressMs = m_clock();
-    FoundRowBatch rows(m_sink, m_clock, m_batchLimits);
-    const std::unique_ptr<StartReader> reader = MakeStartReader(m_ioBackEnd);
-    m_ioBackEndUsed = reader->backEnd();
-    try {
-        FolderWalk walk(m_state, m_sink, rows, m_clock, *reader, m_hooks);
-        walk.walk(m_state.criteria.LookIn);
-    } catch (const std::exception& error) {
-        // The walk keeps its failures to itself; whatever still escapes is counted and told,
-        // and the end steps run all the same.
-        ++m_state.unreadableCounter;
-        rows.handOver();
-        m_sink.skipped(m_state.currentFolder + m_state.currentFileName,
-                       QString::fromLocal8Bit(error.what()));
+    if (m_state.use_count() > 1) {
+        // The walk of an earlier execute was let go of and may still run: this one starts
+        // afresh, with the stop already asked carried over.
+        auto fresh = std::make_shared<RunState>();
+        fresh->criteria = m_state->criteria;
+        fresh->stopRequested.store(m_state->stopRequested.load());
+        m_state = std::move(fresh);
     }
-    rows.handOver();
-    m_sink.finished(FinalStatusLine(m_state), CountsOf(m_state));
-}
-
-SearchCounts CountsOf(const RunState& state) {
-    SearchCounts counts;
-    counts.files = state.fileCounter;
-    counts.folders = state.folderCounter;
-    counts.found = state.foundCounter;
-    counts.unreadable = state.unreadableCounter;
-    counts.stopped = state.stopRequested.load(std::memory_order_relaxed);
-    return counts;
+    RunState& state = *m_state;
+    state.folderCounter = 0;
+    state.fileCounter = 0;
+    state.unreadableCounter = 0;
+    state.foundCounter = state.criteria.ContainingText.isEmpty() ? -1 : 0;
+    m_sink.begin();
+    state.lastProgressMs = m_clock();
+    auto job =
+        std::make_shared<WalkJob>(m_state, m_sink, m_clock, m_batchLimits, m_ioBackEnd, m_hooks);
+    m_ioBackEndUsed = job->reader->backEnd();
+    std::thread walker([job] { job->run(); });
+    m_walkLetGo = !job->waitForEnd();
+    if (m_walkLetGo) {
+        m_counts = job->gate.close();
+        m_counts.stopped = true;
+        walker.detach();
+    } else {
+        walker.join();
+        m_counts = CountsOf(state);
+    }
+    m_sink.finished(FinalStatusLine(m_counts), m_counts);
 }

@@ -34,9 +34,9 @@ RunResult Run(const SearchCriteria& criteria, std::function<void(SearchRun&)> on
     return {sink.names(),
             sink.rows,
             sink.finalLine,
-            run.state().fileCounter,
-            run.state().folderCounter,
-            run.state().foundCounter};
+            run.counts().files,
+            run.counts().folders,
+            run.counts().found};
 }
 
 QStringList Sorted(QStringList list) {

@@ -168,7 +168,7 @@ void TestFsFaults::deepTreeAndLongPaths() {
     RecordingSink sink;
     SearchRun run(CriteriaFor(tree.root()), sink);
     run.execute();
-    QCOMPARE(run.state().folderCounter, 2001);
+    QCOMPARE(run.counts().folders, 2001);
     QCOMPARE(sink.names(), (QStringList{"middle.ged", "bottom.ged"}));
     QVERIFY(sink.rows.last().Path.size() > 4096 * 10);
     QCOMPARE(sink.rows.last().Type, QStringLiteral("GEDCOM 5.5"));

@@ -3,7 +3,38 @@
 #include "search/SearchRun.h"
 
 #include <QTest>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+
+namespace {
+// Holds the walk's thread where it stands, as a read waiting in the kernel would, until
+// released. Shared with the walk, which may outlive the test's own frame.
+struct WalkBlocker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool blocked = false;
+    bool released = false;
+
+    void block() {
+        std::unique_lock lock(mutex);
+        blocked = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void waitUntilBlocked() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return blocked; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+} // namespace
 
 class TestSearchRun : public QObject {
     Q_OBJECT
@@ -21,6 +52,8 @@ private Q_SLOTS:
     void progressNeverRunsAheadOfRows();
     void heldRowsGoWithoutWaitingForTheNextRow();
     void finishedOnceWithCounts();
+    void stopLetsGoOfAWalkThatDoesNotEnd_data();
+    void stopLetsGoOfAWalkThatDoesNotEnd();
 };
 
 void TestSearchRun::statusLines_data() {
@@ -289,3 +322,49 @@ void TestSearchRun::finishedOnceWithCounts() {
 
 QTEST_GUILESS_MAIN(TestSearchRun)
 #include "tst_searchrun.moc"
+
+void TestSearchRun::stopLetsGoOfAWalkThatDoesNotEnd_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::newRow("sequential") << IoBackEnd::Sequential;
+    QTest::newRow("threads") << IoBackEnd::Threads;
+}
+
+// A walk stuck where no stop flag is looked at (a read waiting in the kernel for ever): after a
+// stop the run ends all the same, with the final line, and nothing of the walk reaches the sink
+// after it, not even once the walk goes on and ends.
+void TestSearchRun::stopLetsGoOfAWalkThatDoesNotEnd() {
+    QFETCH(IoBackEnd, backEnd);
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    tree.write("sub/b.ged", Ged55());
+    tree.write("sub/deeper/c.ged", Ged55());
+    auto blocker = std::make_shared<WalkBlocker>();
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
+    run.setIoBackEnd(backEnd);
+    WalkHooks hooks;
+    hooks.listed = [blocker, root = tree.root()](const QString& folder) {
+        if (folder != root)
+            blocker->block();
+    };
+    run.setWalkHooks(std::move(hooks));
+    std::thread stopper([&run, blocker] {
+        blocker->waitUntilBlocked();
+        run.requestStop();
+    });
+    run.execute();
+    stopper.join();
+
+    QVERIFY2(run.walkLetGo(), "the run waited for its walk");
+    QCOMPARE(sink.finishedCalls, 1);
+    QCOMPARE(sink.calls.last(), QStringLiteral("finished"));
+    QVERIFY2(sink.finalLine.startsWith(QStringLiteral("Search cancelled (")),
+             qPrintable(sink.finalLine));
+    QVERIFY2(sink.counts.stopped, "the counts do not say the run was stopped");
+    const QStringList callsAtTheEnd = sink.calls;
+
+    blocker->release();
+    // Held by the test and by the run's hooks; the walk's thread holds one more until it ends.
+    QTRY_VERIFY2_WITH_TIMEOUT(blocker.use_count() == 2, "the walk let go of did not end", 20000);
+    QCOMPARE(sink.calls, callsAtTheEnd);
+}

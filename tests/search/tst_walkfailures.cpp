@@ -202,7 +202,7 @@ void TestWalkFailures::unreadableCountedAndReported() {
     QCOMPARE(sink.skippedPaths, expectedSkipped);
     QCOMPARE(sink.names(), rows);
     QTEST(sink.finalLine, "finalLine");
-    QCOMPARE(run.state().unreadableCounter, qint32(skipped.size()));
+    QCOMPARE(run.counts().unreadable, qint32(skipped.size()));
     // Progress lines never carry the count.
     for (const QString& line : sink.progressLines)
         QVERIFY2(!line.contains(QChar(0x2014)), qPrintable(line));
