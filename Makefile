@@ -59,8 +59,8 @@ test-sanitize: deps
 TSAN_BUILD ?= build-tsan
 # The tests where the engine's threads meet: the read-ahead, its offers, the walk and its hooks,
 # a search run, the window's search worker. They run against a Qt built with ThreadSanitizer
-# (make tsan-qt, once per machine), so what Qt does between threads is seen too;
-# tests/tsan.supp names Qt's code alone.
+# (make tsan-qt, once per machine), so what Qt does between threads is seen too, and nothing
+# is suppressed.
 TSAN_TESTS ?= tst_iobackends tst_passoffers tst_companionlogs tst_folderwalk tst_searchrun tst_searchworker
 TSAN_QT ?= $(or $(QUENDAL_TSAN_QT),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quendal/tsan-qt)
 
@@ -76,7 +76,7 @@ test-tsan: tsan-qt
 		cmake -S . -B $(TSAN_BUILD) -DQUENDAL_TSAN=ON -DCMAKE_PREFIX_PATH=$$qt $(CMAKE_FLAGS); }
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(TSAN_BUILD) && \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
 
 FUZZ_BUILD ?= build-fuzz

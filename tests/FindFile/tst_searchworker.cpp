@@ -73,8 +73,10 @@ private Q_SLOTS:
 };
 
 void TestSearchWorker::callsArriveInOrderOnTheWindowsThread() {
+    // More files than one batch holds: batches and their vectors go back and forth.
+    constexpr int kFiles = 2500;
     FixtureTree tree;
-    MakeTree(tree, 600);
+    MakeTree(tree, kFiles);
     RecordingWindow window;
     QVERIFY(window.search.start(CriteriaFor(tree.root()), &window));
     QVERIFY(window.search.running());
@@ -82,10 +84,10 @@ void TestSearchWorker::callsArriveInOrderOnTheWindowsThread() {
 
     QCOMPARE(window.calls, (QStringList{"begun", "rows", "finished", "completed"}));
     QCOMPARE(window.callsOnOtherThreads, 0);
-    QCOMPARE(window.names.size(), 600);
-    QCOMPARE(QSet<QString>(window.names.cbegin(), window.names.cend()).size(), 600);
+    QCOMPARE(window.names.size(), kFiles);
+    QCOMPARE(QSet<QString>(window.names.cbegin(), window.names.cend()).size(), kFiles);
     QVERIFY2(window.names.contains(tree.path("d7/f427.ged")), "a file of the tree is missing");
-    QVERIFY2(window.finalLine.startsWith(QStringLiteral("Search ended (600 files found")),
+    QVERIFY2(window.finalLine.startsWith(QStringLiteral("Search ended (2500 files found")),
              qPrintable(window.finalLine));
 }
 
