@@ -12,10 +12,16 @@
 #include "search/WholeText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 #include <thread>
 #include <unistd.h>
 
@@ -48,6 +54,49 @@ long PeakRssKb() {
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
+
+// A proc file system of its own mounted on a folder; mounting needs root (or CAP_SYS_ADMIN):
+// without it `ready()` is false and `why()` says so.
+class ProcMount {
+public:
+    explicit ProcMount(const QString& folder) : m_folder(QFile::encodeName(folder)) {
+#ifdef Q_OS_LINUX
+        if (::mount("proc", m_folder.constData(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                    nullptr) == 0)
+            m_mounted = true;
+        else
+            m_why = QStringLiteral("cannot mount proc: ") +
+                    QString::fromLocal8Bit(std::strerror(errno));
+#else
+        m_why = QStringLiteral("proc is a Linux file system");
+#endif
+    }
+    ~ProcMount() {
+#ifdef Q_OS_LINUX
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+#endif
+    }
+    ProcMount(const ProcMount&) = delete;
+    ProcMount& operator=(const ProcMount&) = delete;
+    bool ready() const {
+        return m_mounted;
+    }
+    QString why() const {
+        return m_why;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+SearchCriteria AllFilesContaining(const QString& root, const QString& text) {
+    SearchCriteria criteria = CriteriaFor(root, QStringLiteral("All Files (*.*)"));
+    criteria.ContainingText = text;
+    return criteria;
+}
 } // namespace
 
 class TestFsFaults : public QObject {
@@ -64,6 +113,9 @@ private Q_SLOTS:
     void manyFilesInOneFolder();
     void sparseFileOfFourGiB();
     void fileChangingSizeWhileRead();
+    void linkIntoProcIsNotRead();
+    void procBelowTheLookInIsNotEntered();
+    void lookInOnProcIsWalkedUnopened();
 };
 
 void TestFsFaults::fileVanishesBetweenListingAndOpening() {
@@ -302,3 +354,77 @@ void TestFsFaults::fileChangingSizeWhileRead() {
 
 QTEST_GUILESS_MAIN(TestFsFaults)
 #include "tst_fsfaults.moc"
+
+// A .ged that is a link to a file of /proc: examined with an empty start, never read, so the
+// text the kernel's file holds is not found in it.
+void TestFsFaults::linkIntoProcIsNotRead() {
+#ifndef Q_OS_LINUX
+    QSKIP("/proc is a Linux file system");
+#else
+    FixtureTree tree;
+    tree.write("plain.ged", "0 HEAD\r\n1 NOTE VmRSS: is here\r\n0 TRLR\r\n");
+    tree.write("empty.ged", QByteArray());
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), tree.path("kernel.ged")));
+    for (const IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
+        const QByteArray what = IoBackEndName(backEnd).toUtf8();
+        RecordingSink searched;
+        SearchRun search(AllFilesContaining(tree.root(), QStringLiteral("VmRSS:")), searched);
+        search.setIoBackEnd(backEnd);
+        search.execute();
+        QVERIFY2(searched.names() == QStringList{"plain.ged"}, what.constData());
+        QVERIFY2(searched.skippedPaths.isEmpty(), what.constData());
+        // Listed, with what an empty file gives.
+        RecordingSink listed;
+        SearchRun list(CriteriaFor(tree.root()), listed);
+        list.setIoBackEnd(backEnd);
+        list.execute();
+        QList<FoundFile> rows = listed.rows;
+        std::sort(rows.begin(), rows.end(),
+                  [](const FoundFile& a, const FoundFile& b) { return a.Name < b.Name; });
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].Name, QStringLiteral("kernel.ged"));
+        QCOMPARE(rows[1].Type, rows[0].Type); // empty.ged's
+        QCOMPARE(rows[1].Char, rows[0].Char);
+    }
+#endif
+}
+
+// A proc file system mounted below the look-in folder, as /proc lies below /: never entered.
+void TestFsFaults::procBelowTheLookInIsNotEntered() {
+    FixtureTree tree;
+    tree.write("plain.ged", "0 HEAD\r\n1 NOTE VmRSS: is here\r\n0 TRLR\r\n");
+    tree.mkdir("proc");
+    ProcMount proc(tree.path("proc"));
+    if (!proc.ready())
+        QSKIP(qPrintable(proc.why()));
+    RecordingSink sink;
+    SearchRun run(AllFilesContaining(tree.root(), QStringLiteral("VmRSS:")), sink);
+    run.execute();
+    QCOMPARE(sink.names(), QStringList{"plain.ged"});
+    QCOMPARE(run.counts().folders, 1);
+    QCOMPARE(sink.skippedPaths, QStringList());
+}
+
+// A look-in folder on a pseudo file system: its folders are walked, its files examined with
+// an empty start, none opened, so none holds the text.
+void TestFsFaults::lookInOnProcIsWalkedUnopened() {
+    FixtureTree tree;
+    tree.mkdir("proc");
+    ProcMount proc(tree.path("proc"));
+    if (!proc.ready())
+        QSKIP(qPrintable(proc.why()));
+    const QString lookIn = tree.path("proc/sys/kernel/");
+    if (!QFileInfo(lookIn + QStringLiteral("random")).isDir())
+        QSKIP("this kernel has no /proc/sys/kernel/random");
+    for (const IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
+        const QByteArray what = IoBackEndName(backEnd).toUtf8();
+        RecordingSink sink;
+        // Every file of /proc/sys/kernel holds a digit or a letter.
+        SearchRun run(AllFilesContaining(lookIn, QStringLiteral("e")), sink);
+        run.setIoBackEnd(backEnd);
+        run.execute();
+        QVERIFY2(sink.rows.isEmpty(), what.constData());
+        QVERIFY2(run.counts().folders > 1, what.constData()); // random/ at least
+        QVERIFY2(run.counts().found == 0, what.constData());
+    }
+}
