@@ -212,11 +212,35 @@ void MakeFlat(const std::string& root, int entries) {
         WriteFile(root + "/" + name, i % 10 == 0 ? std::string_view(tiny) : std::string_view());
     }
 }
+// Three files that decoding as detected must take in linear time, each about megabytes MiB:
+// UTF-8 with every accented letter decomposed (as macOS writes names), ANSEL (whose diacritics
+// come before their letter), and UTF-8 text without a single line end.
+void MakeDecode(const std::string& root, int megabytes) {
+    MakeDir(root);
+    const size_t bytes = size_t(megabytes) << 20;
+    auto fill = [bytes](std::string head, const std::string& record, const char* end) {
+        for (int i = 0; head.size() + record.size() + 8 < bytes; ++i)
+            head += "0 @I" + std::to_string(i) + "@ INDI" + record;
+        return head + end;
+    };
+    WriteFile(root + "/decomposed.ged",
+              fill("0 HEAD\r\n1 GEDC\r\n2 VERS 5.5.1\r\n1 CHAR UTF-8\r\n",
+                   "\r\n1 NAME Jose\xCC\x81 /Mu\xCC\x88ller/\r\n1 BIRT\r\n2 PLAC Ko\xCC\x88ln\r\n",
+                   "0 TRLR\r\n"));
+    WriteFile(root + "/ansel.ged",
+              fill("0 HEAD\r\n1 GEDC\r\n2 VERS 5.5\r\n1 CHAR ANSEL\r\n",
+                   "\r\n1 NAME Jos\xE2" "e /M\xE8uller/\r\n1 BIRT\r\n2 PLAC K\xE8oln\r\n",
+                   "0 TRLR\r\n"));
+    const std::string oneLine =
+        fill("0 HEAD 1 GEDC 2 VERS 5.5.1 1 CHAR UTF-8 ",
+             " 1 NAME Jos\xC3\xA9 /M\xC3\xBCller/ 1 BIRT 2 PLAC K\xC3\xB6ln ", "0 TRLR");
+    WriteFile(root + "/oneline.ged", oneLine.substr(0, bytes / 8)); // an eighth as long
+}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_make_tree tree|corpus|corpus16|flat DIR COUNT\n");
+        std::fprintf(stderr, "usage: bench_make_tree tree|corpus|corpus16|flat|decode DIR COUNT\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -230,6 +254,8 @@ int main(int argc, char** argv) {
         MakeCorpus16(dir, count);
     else if (kind == "flat")
         MakeFlat(dir, count);
+    else if (kind == "decode")
+        MakeDecode(dir, count);
     else {
         std::fprintf(stderr, "bench_make_tree: unknown kind \"%s\"\n", kind.c_str());
         return 2;

@@ -83,11 +83,13 @@ window_tree=$data/tree-$window_files
 corpus=$data/corpus-${corpus_mb}mb
 corpus16=$data/corpus16-${corpus_mb}mb
 flat=$data/flat-$flat_entries
+decode=$data/decode-32mib
 make_once "tree-$tree_files" tree "$tree_files"
 make_once "tree-$window_files" tree "$window_files"
 make_once "corpus-${corpus_mb}mb" corpus "$corpus_mb"
 make_once "corpus16-${corpus_mb}mb" corpus16 "$corpus_mb"
 make_once "flat-$flat_entries" flat "$flat_entries"
+make_once decode-32mib decode 32
 sync
 
 io_option=no
@@ -185,6 +187,17 @@ mem_searches=$(max_of "$mem_searches" "$(max_of "$m_cs" "$m_cs16")")
 target "Content search: quendal-scan / rg -j1 throughput" "$(ratio "$t_rg" "$t_cs")" "x" ">=" 0.8
 target "Content search, UTF-16: quendal-scan / rg -j1 on UTF-8" \
     "$(ratio "$(per_second "$corpus16_bytes" "$t_cs16")" "$(per_second "$corpus_bytes" "$t_rg")")" "x" ">=" 0.5
+echo
+
+# Decoding as detected takes time linear in a file's size, whatever its composition.
+echo "Content search decoding as detected, for \"ZZZ\" (absent), one file each:"
+for f in decomposed ansel oneline; do
+    file=$decode/$f.ged
+    cat "$file" >/dev/null
+    measure_runs warm "$scan" --no-subfolders --name "$f.ged" --decode-as-detected --contains ZZZ "$decode"
+    line "$f.ged, $(( $(stat -c %s "$file") >> 20 )) MiB" "$best_t" "$(per_second "$(( $(stat -c %s "$file") / 1000000 ))" "$best_t")" MB/s "$best_rss"
+    target "Decoding as detected, $f.ged" "$(seconds "$best_t")" "s" "<" 1
+done
 echo
 
 # Memory on the big trees.

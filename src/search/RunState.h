@@ -7,14 +7,16 @@
 #include <QString>
 #include <atomic>
 
-// Everything one search run keeps. Only the walk's thread reads and writes it; others get copies
-// through the sink. The stop request is the one datum other threads touch.
+// Everything one search run keeps. Only the walk's thread writes it; others get copies through
+// the sink. The stop request and the counts are what other threads touch.
 struct RunState {
     SearchCriteria criteria;
-    qint32 fileCounter = 0;       // candidate files met
-    qint32 folderCounter = 0;     // folders entered, the look-in folder included
-    qint32 foundCounter = -1;     // -1 for a run without containing text
-    qint32 unreadableCounter = 0; // folders and files that failed to open or read
+    // Atomic because a run that lets go of its walk (SearchRun) ends with them while the walk
+    // may still count; only the walk's thread changes them.
+    std::atomic<qint32> fileCounter = 0;       // candidate files met
+    std::atomic<qint32> folderCounter = 0;     // folders entered, the look-in folder included
+    std::atomic<qint32> foundCounter = -1;     // -1 for a run without containing text
+    std::atomic<qint32> unreadableCounter = 0; // folders and files that failed to open or read
     qint64 lastProgressMs = 0;
     QString currentFolder;
     QString currentFileName;

@@ -25,8 +25,8 @@ constexpr std::chrono::milliseconds kWindDown{500};
 struct WalkJob {
     WalkJob(std::shared_ptr<RunState> state, SearchSink& sink, FolderWalk::Clock clock,
             BatchLimits limits, IoBackEnd backEnd, WalkHooks hooks)
-        : state(std::move(state)), gate(sink, *this->state), clock(std::move(clock)),
-          limits(limits), reader(MakeStartReader(backEnd)), hooks(std::move(hooks)) {}
+        : state(std::move(state)), gate(sink), clock(std::move(clock)), limits(limits),
+          reader(MakeStartReader(backEnd)), hooks(std::move(hooks)) {}
 
     void run() {
         FoundRowBatch rows(gate, clock, limits);
@@ -96,12 +96,11 @@ void SearchRun::execute() {
     std::thread walker([job] { job->run(); });
     m_walkLetGo = !job->waitForEnd();
     if (m_walkLetGo) {
-        m_counts = job->gate.close();
-        m_counts.stopped = true;
+        job->gate.close();
         walker.detach();
     } else {
         walker.join();
-        m_counts = CountsOf(state);
     }
+    m_counts = CountsOf(state);
     m_sink.finished(FinalStatusLine(m_counts), m_counts);
 }

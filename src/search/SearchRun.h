@@ -12,8 +12,8 @@
 // The walk runs on a thread of its own, which execute waits for. A read can wait in the kernel
 // for ever (a FIFO's writer, a network or FUSE mount that never answers); so once a stop has been
 // asked, execute waits for the walk a short while only, then lets go of it: nothing of the walk
-// reaches the sink any more, the run ends with the counts the sink last saw, and the walk's
-// thread ends by itself whenever its read returns.
+// reaches the sink any more, the run ends with the counts as they stand, and the walk's thread
+// ends by itself whenever its read returns.
 class SearchRun {
 public:
     SearchRun(const SearchCriteria& criteria, SearchSink& sink, FolderWalk::Clock clock = {});
