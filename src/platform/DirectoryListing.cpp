@@ -3,9 +3,12 @@
 #include "NativePath.h"
 #include "PseudoFileSystem.h"
 #include "SequentialFile.h"
+#include "StartRead.h"
 #include "common/FileErrors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <QDirIterator>
@@ -19,58 +22,138 @@
 
 #ifndef Q_OS_WIN
 
+// The folder's descriptor is held from the open on; the listing stream (with glibc's buffer of
+// 32 KiB) only until its last entry has been read. A descriptor released to make room is opened
+// again, relative to the nearest ancestor that holds one, when it is next needed.
 struct DirectoryListing::Impl {
-    DIR* dir = nullptr;
+    mutable int fd = -1; // -1 when not open, or released; the stream's own while it is open
+    DIR* dir = nullptr;  // while entries are still to be read
+    const DirectoryListing* parent = nullptr;
+    QByteArray name; // native, relative to parent
     QString folder;
+    bool opened = false;
     int openError = 0;
     int readError = 0;
     bool pseudo = false;
     Impl() = default;
     ~Impl() {
         if (dir)
-            ::closedir(dir);
+            ::closedir(dir); // closes fd too
+        else if (fd >= 0)
+            ::close(fd);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    // Takes the descriptor of a freshly opened folder (or the errno value of a failed open).
+    void take(int openedFd) {
+        if (openedFd < 0) {
+            openError = errno;
+            return;
+        }
+        dir = ::fdopendir(openedFd);
+        if (!dir) {
+            openError = errno;
+            ::close(openedFd);
+            return;
+        }
+        fd = openedFd;
+        opened = true;
+        pseudo = OnPseudoFileSystem(fd);
+    }
+    // Every entry has been read: the stream and its buffer go, the descriptor stays (a copy of
+    // it; when no descriptor is left for one, the stream stays as it is).
+    void endStream() {
+        if (!dir)
+            return;
+        const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (kept < 0)
+            return;
+        ::closedir(dir);
+        dir = nullptr;
+        fd = kept;
+    }
+    int handle() const;
 };
 
 namespace {
-// The listing of an open folder descriptor, or null with openError set.
-DIR* OpenListing(int fd, int& openError) {
-    if (fd < 0) {
-        openError = errno;
-        return nullptr;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        openError = errno;
-        ::close(fd);
-    }
-    return dir;
-}
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// The longest relative path one reopening step names, well below PATH_MAX.
+constexpr qsizetype kLongestStep = 2048;
 } // namespace
+
+int DirectoryListing::Impl::handle() const {
+    if (fd >= 0 || !opened)
+        return fd;
+    // The way down from the nearest ancestor holding its descriptor (or from the root, by path).
+    std::vector<const Impl*> way{this};
+    const Impl* from = parent ? parent->m_impl.get() : nullptr;
+    while (from && from->fd < 0 && from->parent) {
+        way.push_back(from);
+        from = from->parent->m_impl.get();
+    }
+    int at = -1;
+    if (from && from->fd >= 0) {
+        at = from->fd;
+    } else {
+        const Impl* top = from ? from : way.back();
+        if (from == nullptr)
+            way.pop_back();
+        at = ::open(EncodeNativePath(top->folder).constData(), kFolderOpenFlags);
+        if (at < 0)
+            return -1;
+        if (top != this)
+            top->fd = at;
+        else
+            return fd = at;
+    }
+    int current = at;
+    bool ownCurrent = false;
+    while (!way.empty()) {
+        QByteArray step;
+        while (!way.empty() &&
+               (step.isEmpty() || step.size() + way.back()->name.size() + 1 < kLongestStep)) {
+            if (!step.isEmpty())
+                step += '/';
+            step += way.back()->name;
+            way.pop_back();
+        }
+        const int next = ::openat(current, step.constData(), kFolderOpenFlags | O_NOFOLLOW);
+        const int error = errno;
+        if (ownCurrent)
+            ::close(current);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        current = next;
+        ownCurrent = true;
+    }
+    return fd = current;
+}
 
 DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_unique<Impl>()) {
     m_impl->folder = folder;
-    const QByteArray native = EncodeNativePath(folder);
-    m_impl->dir = OpenListing(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                              m_impl->openError);
-    m_impl->pseudo = m_impl->dir && OnPseudoFileSystem(::dirfd(m_impl->dir));
+    m_impl->take(::open(EncodeNativePath(folder).constData(), kFolderOpenFlags));
 }
 
-DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name)
+DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name,
+                                   const QString& folder)
     : m_impl(std::make_unique<Impl>()) {
-    m_impl->folder = parent.folder() + name + QLatin1Char('/');
+    m_impl->folder = folder.isNull() ? parent.folder() + name + QLatin1Char('/') : folder;
+    m_impl->parent = &parent;
+    m_impl->name = EncodeNativePath(name);
     if (!parent.isOpen()) {
         m_impl->openError = parent.openError();
         return;
     }
-    const QByteArray native = EncodeNativePath(name);
+    const int at = parent.m_impl->handle();
+    if (at < 0) {
+        m_impl->openError = errno;
+        return;
+    }
     // O_NOFOLLOW: a folder replaced by a link since it was listed is not entered.
-    m_impl->dir = OpenListing(::openat(::dirfd(parent.m_impl->dir), native.constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW),
-                              m_impl->openError);
-    m_impl->pseudo = m_impl->dir && OnPseudoFileSystem(::dirfd(m_impl->dir));
+    m_impl->take(::openat(at, m_impl->name.constData(), kFolderOpenFlags | O_NOFOLLOW));
 }
 
 DirectoryListing::~DirectoryListing() = default;
@@ -78,11 +161,19 @@ DirectoryListing::DirectoryListing(DirectoryListing&&) noexcept = default;
 DirectoryListing& DirectoryListing::operator=(DirectoryListing&&) noexcept = default;
 
 bool DirectoryListing::isOpen() const {
-    return m_impl && m_impl->dir != nullptr;
+    return m_impl && m_impl->opened;
 }
 
 bool DirectoryListing::onPseudoFileSystem() const {
     return m_impl && m_impl->pseudo;
+}
+
+bool DirectoryListing::releaseHandle() {
+    if (!m_impl || m_impl->dir || m_impl->fd < 0)
+        return false;
+    ::close(m_impl->fd);
+    m_impl->fd = -1;
+    return true;
 }
 
 int DirectoryListing::openError() const {
@@ -127,6 +218,7 @@ const char* DirectoryListing::nextNative(EntryKind& kind) {
         const dirent* d = ::readdir(m_impl->dir);
         if (!d) {
             m_impl->readError = errno;
+            m_impl->endStream(); // the folder's descriptor stays
             return nullptr;
         }
         const char* name = d->d_name;
@@ -138,48 +230,21 @@ const char* DirectoryListing::nextNative(EntryKind& kind) {
 }
 
 int DirectoryListing::nativeHandle() const {
-    return m_impl->dir ? ::dirfd(m_impl->dir) : -1;
+    return m_impl->handle();
 }
 
 bool DirectoryListing::next(ListingEntry& entry) {
-    if (!m_impl->dir)
+    const char* name = nextNative(entry.kind);
+    if (!name)
         return false;
-    for (;;) {
-        errno = 0; // readdir tells its end from a failure only by errno
-        const dirent* d = ::readdir(m_impl->dir);
-        if (!d) {
-            m_impl->readError = errno;
-            return false;
-        }
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        entry.name = DecodeNativePath(QByteArrayView(name));
-        switch (d->d_type) {
-        case DT_REG:
-            entry.kind = EntryKind::File;
-            break;
-        case DT_DIR:
-            entry.kind = EntryKind::Folder;
-            break;
-        case DT_FIFO:
-        case DT_SOCK:
-        case DT_CHR:
-        case DT_BLK:
-            entry.kind = EntryKind::Other;
-            break;
-        default: // a link, or a file system that does not say
-            entry.kind = EntryKind::Unknown;
-            break;
-        }
-        return true;
-    }
+    entry.name = DecodeNativePath(QByteArrayView(name));
+    return true;
 }
 
 bool DirectoryListing::describe(ListingEntry& entry) const {
-    if (!m_impl->dir)
+    const int fd = m_impl->handle();
+    if (fd < 0)
         return false;
-    const int fd = ::dirfd(m_impl->dir);
     const QByteArray native = EncodeNativePath(entry.name);
     struct stat st {};
     if (::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -200,28 +265,22 @@ bool DirectoryListing::describe(ListingEntry& entry) const {
 
 qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
                                           qint64 capacity) const {
-    const QByteArray native = EncodeNativePath(entry.name);
-    // Relative to the open folder: no walk down the whole path for every file.
-    const int fd = m_impl->dir ? ::openat(::dirfd(m_impl->dir), native.constData(),
-                                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)
-                               : -1;
-    if (fd < 0)
-        RaiseFileAccessError(m_impl->folder + entry.name, m_impl->dir ? errno : EBADF);
-    struct stat st {};
-    qint64 got = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        entry.kind = EntryKind::File;
-        entry.size = qint64(st.st_size);
-        entry.lastWriteMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        ssize_t n;
-        do {
-            n = ::read(fd, buffer, size_t(capacity));
-        } while (n < 0 && errno == EINTR);
-        got = n < 0 ? 0 : qint64(n);
-    } else {
-        entry.kind = S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
-    }
-    ::close(fd);
+    StartRead start;
+    const int folderFd = m_impl->handle();
+    if (folderFd < 0)
+        RaiseFileAccessError(m_impl->folder + entry.name, m_impl->opened ? errno : EBADF);
+    ReadStartAt(folderFd, EncodeNativePath(entry.name).constData(), start, false);
+    if (start.openError != 0)
+        RaiseFileAccessError(m_impl->folder + entry.name, start.openError);
+    entry.kind = start.regular  ? EntryKind::File
+                 : start.folder ? EntryKind::Folder
+                                : EntryKind::Other;
+    if (!start.regular)
+        return -1;
+    entry.size = start.size;
+    entry.lastWriteMs = start.lastWriteMs;
+    const qint64 got = qMin(start.got, capacity);
+    std::memcpy(buffer, start.bytes.data(), size_t(got));
     return got;
 }
 
@@ -230,19 +289,22 @@ bool DirectoryListing::containsFile(const QString& name) const {
 }
 
 PathFacts DirectoryListing::facts(const QString& name) const {
-    return m_impl->dir ? StatPathAt(::dirfd(m_impl->dir), name) : PathFacts{};
+    const int fd = m_impl->handle();
+    return fd >= 0 ? StatPathAt(fd, name) : PathFacts{};
 }
 
 QByteArray DirectoryListing::readFile(const QString& name, qint64 limit) const {
-    if (!m_impl->dir)
-        RaiseFileAccessError(m_impl->folder + name, m_impl->openError);
-    return ReadFileUpToAt(::dirfd(m_impl->dir), name, m_impl->folder + name, limit);
+    const int fd = m_impl->handle();
+    if (fd < 0)
+        RaiseFileAccessError(m_impl->folder + name, m_impl->opened ? errno : m_impl->openError);
+    return ReadFileUpToAt(fd, name, m_impl->folder + name, limit);
 }
 
 SequentialFile DirectoryListing::openSequential(const QString& name, qint64 limit) const {
-    if (!m_impl->dir)
-        RaiseFileAccessError(m_impl->folder + name, m_impl->openError);
-    return SequentialFile(::dirfd(m_impl->dir), name, m_impl->folder + name, limit);
+    const int fd = m_impl->handle();
+    if (fd < 0)
+        RaiseFileAccessError(m_impl->folder + name, m_impl->opened ? errno : m_impl->openError);
+    return SequentialFile(fd, name, m_impl->folder + name, limit);
 }
 
 #else // Windows: the system attribute marks what is never listed.
@@ -265,8 +327,10 @@ DirectoryListing::DirectoryListing(const QString& folder) : m_impl(std::make_uni
         m_impl->openError = !info.exists() ? ENOENT : info.isDir() ? EACCES : ENOTDIR;
 }
 
-DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name)
-    : DirectoryListing(parent.m_impl->folder + name + QLatin1Char('/')) {}
+DirectoryListing::DirectoryListing(const DirectoryListing& parent, const QString& name,
+                                   const QString& folder)
+    : DirectoryListing(folder.isNull() ? parent.m_impl->folder + name + QLatin1Char('/') : folder) {
+}
 
 DirectoryListing::~DirectoryListing() = default;
 DirectoryListing::DirectoryListing(DirectoryListing&&) noexcept = default;
@@ -278,6 +342,10 @@ bool DirectoryListing::isOpen() const {
 
 bool DirectoryListing::onPseudoFileSystem() const {
     return false; // Windows has none
+}
+
+bool DirectoryListing::releaseHandle() {
+    return false; // nothing held between calls
 }
 
 int DirectoryListing::openError() const {

@@ -36,8 +36,11 @@ class DirectoryListing {
 public:
     // folder ends with the path separator.
     explicit DirectoryListing(const QString& folder);
-    // The subfolder name of an open listing's folder, opened relative to it.
-    DirectoryListing(const DirectoryListing& parent, const QString& name);
+    // The subfolder name of an open listing's folder, opened relative to it. folder, when
+    // given, is its full path as the caller holds it already (parent's, name, the separator),
+    // kept shared rather than made again: a walk 3,000 folders deep holds 3,000 such paths.
+    DirectoryListing(const DirectoryListing& parent, const QString& name,
+                     const QString& folder = QString());
     ~DirectoryListing();
     DirectoryListing(DirectoryListing&&) noexcept;
     DirectoryListing& operator=(DirectoryListing&&) noexcept;
@@ -48,6 +51,12 @@ public:
     // The folder lies on one of the kernel's own file systems (OnPseudoFileSystem), whose files
     // a search never opens.
     bool onPseudoFileSystem() const;
+    // Closes the folder's descriptor, once every entry has been read, to make room when a walk
+    // runs out of descriptors; whatever needs it later opens it again (relative to the nearest
+    // ancestor listing that holds its own, in steps well below the longest path the system
+    // takes). True when one was closed. The ancestors of a listing opened relative to its parent
+    // must stay as long as it.
+    bool releaseHandle();
     // Why the folder could not be opened: the errno value (0 when open, or where the platform
     // has none) and the system's message.
     int openError() const;
@@ -61,8 +70,8 @@ public:
     // The same as next, with the name as the file system's bytes: valid until the next call,
     // null at the end.
     const char* nextNative(EntryKind& kind);
-    // The folder's descriptor, for calls relative to it; -1 where the platform has none or the
-    // folder is not open.
+    // The folder's descriptor, for calls relative to it (opened again when released); -1 where
+    // the platform has none or the folder is not open.
     int nativeHandle() const;
     // Looks the entry up (following a link to a file): fills kind, size and last-write time.
     // False when it vanished or is a broken link.

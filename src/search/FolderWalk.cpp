@@ -17,6 +17,10 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <limits>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 namespace {
 const QString kGed = QStringLiteral(".GED");
@@ -37,11 +41,26 @@ bool BeginsAsOrganizeFile(const QString& text) {
 }
 } // namespace
 
+namespace {
+// How many of the folders being walked keep their descriptors: a quarter of what the process
+// may open, so that the files, the readers and the rest of the program have the other three.
+std::size_t MostLevelsHeld() {
+#ifdef Q_OS_WIN
+    return std::numeric_limits<std::size_t>::max(); // nothing is held between calls there
+#else
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::max<std::size_t>(4, std::size_t(limit.rlim_cur / 4));
+#endif
+}
+} // namespace
+
 FolderWalk::FolderWalk(RunState& state, SearchSink& sink, FoundRowBatch& rows, const Clock& clock,
                        StartReader& reader, const WalkHooks& hooks)
     : m_state(state), m_sink(sink), m_rows(rows), m_clock(clock), m_reader(reader), m_hooks(hooks),
       m_masks(DeriveTypeMasks(state.criteria.TypeText)),
-      m_preparer(state.criteria.ContainingText.isEmpty()) {
+      m_preparer(state.criteria.ContainingText.isEmpty()), m_mostLevelsHeld(MostLevelsHeld()) {
     static_assert(kStartReadCapacity == kHeaderWindowSize);
     auto isAscii = [](const QString& text) {
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -148,7 +167,7 @@ FolderWalk::ListedFolder::ListedFolder(StartReader& reader, const QString& folde
                                        const DirectoryListing* parent, const QString& name,
                                        std::size_t masks)
     : reader(reader), folder(folder),
-      listing(parent ? DirectoryListing(*parent, name) : DirectoryListing(folder)),
+      listing(parent ? DirectoryListing(*parent, name, folder) : DirectoryListing(folder)),
       entries(listing), plans(masks) {}
 
 FolderWalk::ListedFolder::~ListedFolder() {
@@ -159,6 +178,14 @@ std::unique_ptr<FolderWalk::ListedFolder>
 FolderWalk::listFolder(const QString& folder, const DirectoryListing* parent, const QString& name) {
     auto listed = std::make_unique<ListedFolder>(m_reader, folder, parent, name,
                                                  std::size_t(m_masks.masks.size()));
+    const int error = listed->listing.openError();
+    if (parent && (error == EMFILE || error == ENFILE) && releaseOuterHandles(parent)) {
+        // Out of descriptors, as a deep tree under a low limit runs out: the outer folders give
+        // theirs back (whatever needs one later opens it again) and the folder is opened anew.
+        listed.reset();
+        listed = std::make_unique<ListedFolder>(m_reader, folder, parent, name,
+                                                std::size_t(m_masks.masks.size()));
+    }
     if (m_hooks.listed)
         m_hooks.listed(folder);
     return listed;
@@ -201,9 +228,18 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
     struct Innermost {
         WalkLevel*& current;
         WalkLevel* const outer;
-        ~Innermost() { current = outer; }
-    } innermost{m_level, m_level};
+        std::size_t& held;
+        ~Innermost() {
+            current = outer;
+            if (held > 0)
+                --held;
+        }
+    } innermost{m_level, m_level, m_levelsHeld};
     m_level = &level;
+    // Depth is not bounded by the descriptors a process may hold: past a share of them, the
+    // outer folders give theirs back.
+    if (++m_levelsHeld > m_mostLevelsHeld && releaseOuterHandles(&listing))
+        m_levelsHeld = 1;
 
     for (std::size_t m = 0; m < listed->plans.size(); ++m) {
         std::optional<PassPlan>& planned = listed->plans[m];
@@ -220,7 +256,9 @@ void FolderWalk::walkFolder(const QString& folder, std::unique_ptr<ListedFolder>
         listed->subfolderFound.reset();
         std::unique_ptr<ListedFolder> listedAhead = std::move(listed->subfolderListed);
         const QString subName = entries.nameText(i);
-        const QString subfolder = folder + subName + PathSeparator();
+        // The path made when it was listed ahead, shared: deep trees hold one per level.
+        const QString subfolder =
+            listedAhead ? listedAhead->folder : folder + subName + PathSeparator();
         try {
             walkFolder(subfolder, std::move(listedAhead), &listing, subName);
         } catch (const std::exception& error) {
@@ -264,6 +302,16 @@ FolderWalk::ListedFolder* FolderWalk::listSubfolder(ListedFolder& folder) {
             listFolder(folder.folder + name + PathSeparator(), &folder.listing, name);
     }
     return folder.subfolderListed.get();
+}
+
+bool FolderWalk::releaseOuterHandles(const DirectoryListing* keep) {
+    // The folders being walked have had every file examined: only opening their next subfolder
+    // needs their descriptor again. The readers never touch them.
+    bool released = false;
+    for (WalkLevel* level = m_level; level; level = level->outer)
+        if (&level->folder.listing != keep)
+            released = level->folder.listing.releaseHandle() || released;
+    return released;
 }
 
 FolderWalk::ListedFolder* FolderWalk::listNextFolder() {

@@ -106,6 +106,8 @@ private:
     // The folder the walk enters after the current one's passes, listed now if not yet: the
     // next subfolder of the innermost folder that has one left. Null when there is none.
     ListedFolder* listNextFolder();
+    // Releases the descriptors of the folders being walked, all but keep's; true when any was.
+    bool releaseOuterHandles(const DirectoryListing* keep);
     // Whether entry i matches the mask-th mask.
     bool matchesMask(const FolderEntries& entries, std::size_t i, std::size_t mask) const;
     // The name filter and the extension exclusions; ext receives the extension's kind.
@@ -143,6 +145,9 @@ private:
     // The look-in folder lies on a pseudo file system: its folders are walked (no file opened);
     // otherwise a folder on one is never entered.
     bool m_lookInOnPseudoFileSystem = false;
+    // Folders being walked whose descriptors were held at the last count, and the most kept.
+    std::size_t m_levelsHeld = 0;
+    const std::size_t m_mostLevelsHeld;
     // The current file name, made into text only when a line or a row needs it.
     const FolderEntries* m_nameEntries = nullptr;
     std::size_t m_nameIndex = 0;

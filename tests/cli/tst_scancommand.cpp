@@ -1,5 +1,6 @@
 #include "CliTestStreams.h"
 #include "FixtureTree.h"
+#include "UnreadableFile.h"
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
 #include "cli/ScanCommand.h"
@@ -126,14 +127,12 @@ void TestScanCommand::lookInThatCannotBeSearched() {
 
 // Each path that cannot be read is told on stderr as it happens; the final line counts them.
 void TestScanCommand::unreadablePathsOnStderr() {
-    // A write-only /proc/sys entry refuses reading to everyone, root included.
-    const QString writeOnly = QStringLiteral("/proc/sys/vm/drop_caches");
-    QFile probe(writeOnly);
-    if (!probe.exists() || probe.open(QIODevice::ReadOnly))
-        QSKIP("this system has no write-only /proc/sys entry to stand for an unreadable file");
+    UnreadableFile unreadable;
+    if (!unreadable.ready())
+        QSKIP(qPrintable(unreadable.why()));
     FixtureTree tree;
     tree.write("smith.ged", Ged55());
-    QVERIFY(QFile::link(writeOnly, tree.path("locked.ged")));
+    QVERIFY(QFile::link(unreadable.path(), tree.path("locked.ged")));
     QString error;
     const auto o = ParseScanOptions({tree.root()}, error);
     CapturedOutput out, err;

@@ -1,4 +1,5 @@
 #include "DeepTree.h"
+#include "DescriptorLimit.h"
 #include "FixtureTree.h"
 #include "RecordingSink.h"
 #include "gedcom/HeaderAnalyzer.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void linkIntoProcIsNotRead();
     void procBelowTheLookInIsNotEntered();
     void lookInOnProcIsWalkedUnopened();
+    void depthNotBoundedByOpenFiles_data();
+    void depthNotBoundedByOpenFiles();
 };
 
 void TestFsFaults::fileVanishesBetweenListingAndOpening() {
@@ -427,4 +430,45 @@ void TestFsFaults::lookInOnProcIsWalkedUnopened() {
         QVERIFY2(run.counts().folders > 1, what.constData()); // random/ at least
         QVERIFY2(run.counts().found == 0, what.constData());
     }
+}
+
+void TestFsFaults::depthNotBoundedByOpenFiles_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::addColumn<QString>("containing");
+    for (const IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
+        const QByteArray name = IoBackEndName(backEnd).toUtf8();
+        QTest::addRow("%s", name.constData()) << backEnd << QString();
+        QTest::addRow("%s, content search", name.constData()) << backEnd << QStringLiteral("HEAD");
+    }
+}
+
+// 300 levels with a side folder at each, under a limit of 24 more open files: the walk gives
+// the outer folders' descriptors back and opens them again (through paths longer than any
+// one call takes) for the side folders it meets on the way up, and finds every file.
+void TestFsFaults::depthNotBoundedByOpenFiles() {
+    QFETCH(IoBackEnd, backEnd);
+    QFETCH(QString, containing);
+    constexpr int kDepth = 300;
+    FixtureTree tree;
+    const QByteArray level = "a_folder_name_of_some_length"; // 300 of them: 8,700 bytes
+    DeepTree deep(tree.root(), kDepth, level);
+    QVERIFY2(deep.isValid(), "cannot make the deep tree");
+    for (int d = 0; d < kDepth; ++d) {
+        QVERIFY2(deep.write(d, "f.ged", Ged55()), "cannot write a file of the deep tree");
+        QVERIFY2(deep.mkdir(d, "side"), "cannot make a side folder");
+        QVERIFY2(deep.write(d, "side/s.ged", Ged55()), "cannot write a side folder's file");
+    }
+    SearchCriteria criteria = CriteriaFor(tree.root());
+    criteria.ContainingText = containing;
+    CountingSink sink;
+    SearchRun run(criteria, sink);
+    run.setIoBackEnd(backEnd);
+    {
+        DescriptorLimit limit(24);
+        QVERIFY2(limit.active(), "could not lower the limit of open files");
+        run.execute();
+    }
+    QCOMPARE(sink.skippedPaths, QStringList());
+    QCOMPARE(sink.rows, 2 * kDepth);
+    QCOMPARE(run.counts().folders, 2 * kDepth + 1);
 }

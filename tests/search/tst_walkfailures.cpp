@@ -1,7 +1,9 @@
 // Failures are never reported as success: a look-in folder that cannot be searched is refused
 // before a run, and every folder or file that the walk cannot read is counted and reported.
+#include "DescriptorLimit.h"
 #include "FixtureTree.h"
 #include "RecordingSink.h"
+#include "UnreadableFile.h"
 #include "search/LookInCheck.h"
 #include "search/SearchRun.h"
 
@@ -16,41 +18,10 @@ bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 
-// A file that nobody may read, root included: the kernel refuses a read open of a write-only
-// /proc/sys entry whatever the caller's privileges.
-const char kWriteOnlySystemFile[] = "/proc/sys/vm/drop_caches";
-
-bool WriteOnlySystemFileRefusesReading() {
-    QFile file(QString::fromLatin1(kWriteOnlySystemFile));
-    return file.exists() && !file.open(QIODevice::ReadOnly);
-}
-
-// Lowers the soft limit of open descriptors so that exactly `spare` more can be opened, for root
-// too; the old limit comes back when the object goes.
-class DescriptorLimit {
-public:
-    explicit DescriptorLimit(int spare) {
-        ::getrlimit(RLIMIT_NOFILE, &m_old);
-        const int lowestFree = ::dup(0); // descriptors are handed out lowest first
-        ::close(lowestFree);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = rlim_t(lowestFree + spare);
-        m_active = lowestFree >= 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
-    DescriptorLimit(const DescriptorLimit&) = delete;
-    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_old{};
-    bool m_active = false;
-};
-
 enum class Fault {
     None,
-    WriteOnlyFile,        // a .ged that is a link to a file nobody may read
-    WriteOnlyLog,         // a companion log that is a link to such a file
+    UnreadableFile,       // a .ged that is a link to a file this process may not read
+    UnreadableLog,        // a companion log that is a link to such a file
     DescriptorsExhausted, // no descriptor left beyond the one of the folder being listed
     NoPermission,         // mode bits taken away (does not stop root)
 };
@@ -128,11 +99,11 @@ void TestWalkFailures::unreadableCountedAndReported_data() {
     const QString one = QStringLiteral(" \u2014 1 folder or file could not be read");
     const QString two = QStringLiteral(" \u2014 2 folders or files could not be read");
     QTest::newRow("file nobody may read")
-        << Fault::WriteOnlyFile << false << QStringList{"open.ged"}
+        << Fault::UnreadableFile << false << QStringList{"open.ged"}
         << QStringList{"locked.ged: Permission denied"}
         << "Search ended (1 file found in 1 folder)" + one;
     QTest::newRow("companion log nobody may read: the file is abandoned")
-        << Fault::WriteOnlyLog << false << QStringList{"open.ged"}
+        << Fault::UnreadableLog << false << QStringList{"open.ged"}
         << QStringList{"smith.ged.log: Permission denied"}
         << "Search ended (2 files found in 1 folder)" + one;
     QTest::newRow("file and subfolder, no descriptor left")
@@ -150,19 +121,19 @@ void TestWalkFailures::unreadableCountedAndReported() {
     QFETCH(bool, subfolders);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, skipped);
-    if ((fault == Fault::WriteOnlyFile || fault == Fault::WriteOnlyLog) &&
-        !WriteOnlySystemFileRefusesReading())
-        QSKIP("this system has no write-only /proc/sys entry to stand for an unreadable file");
+    UnreadableFile unreadable;
+    if ((fault == Fault::UnreadableFile || fault == Fault::UnreadableLog) && !unreadable.ready())
+        QSKIP(qPrintable(unreadable.why()));
     if (fault == Fault::NoPermission && RunningAsRoot())
         QSKIP("running as root, who reads every file and folder: permissions cannot be taken away");
     FixtureTree tree;
     tree.write(QStringLiteral("open.ged"), Ged55());
-    const QString target = QString::fromLatin1(kWriteOnlySystemFile);
+    const QString target = unreadable.path();
     switch (fault) {
-    case Fault::WriteOnlyFile:
+    case Fault::UnreadableFile:
         QVERIFY(QFile::link(target, tree.path("locked.ged")));
         break;
-    case Fault::WriteOnlyLog:
+    case Fault::UnreadableLog:
         tree.write(QStringLiteral("smith.ged"), Ged55());
         QVERIFY(QFile::link(target, tree.path("smith.ged.log")));
         break;

@@ -54,7 +54,18 @@ public:
         return QFile::decodeName(path);
     }
 
-    // Writes a file into the folder at depth; false when that fails.
+    // Makes a folder in the folder at depth; false when that fails.
+    bool mkdir(int depth, const QByteArray& name) const {
+        const int folder = openLevel(depth);
+        if (folder < 0)
+            return false;
+        const bool ok = ::mkdirat(folder, name.constData(), 0700) == 0;
+        ::close(folder);
+        return ok;
+    }
+
+    // Writes a file into the folder at depth (name may lead through a folder made there);
+    // false when that fails.
     bool write(int depth, const QByteArray& name, const QByteArray& bytes) const {
         const int folder = openLevel(depth);
         if (folder < 0)
@@ -109,10 +120,22 @@ private:
             return;
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
-            if (name != "." && name != ".." && name != m_level)
-                ::unlinkat(fd, name.constData(), 0);
+            if (name != "." && name != ".." && name != m_level &&
+                ::unlinkat(fd, name.constData(), 0) != 0)
+                removeSideFolder(fd, name); // one made by mkdir, with files in it
         }
         ::closedir(dir);
+    }
+
+    static void removeSideFolder(int fd, const QByteArray& name) {
+        const int side = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = side >= 0 ? ::fdopendir(side) : nullptr;
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir))
+            ::unlinkat(side, entry->d_name, 0);
+        ::closedir(dir);
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
     }
 
     QByteArray m_root;
