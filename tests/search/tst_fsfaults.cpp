@@ -2,6 +2,7 @@
 #include "DescriptorLimit.h"
 #include "FixtureTree.h"
 #include "RecordingSink.h"
+#include "StuckFileSystem.h"
 #include "gedcom/HeaderAnalyzer.h"
 #include "platform/NativeFile.h"
 #include "platform/NativePath.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +121,9 @@ private Q_SLOTS:
     void lookInOnProcIsWalkedUnopened();
     void depthNotBoundedByOpenFiles_data();
     void depthNotBoundedByOpenFiles();
+    void fifoThroughALinkIsPassedOver();
+    void stopEndsASearchStuckOnAHungMount_data();
+    void stopEndsASearchStuckOnAHungMount();
 };
 
 void TestFsFaults::fileVanishesBetweenListingAndOpening() {
@@ -471,4 +476,66 @@ void TestFsFaults::depthNotBoundedByOpenFiles() {
     QCOMPARE(sink.skippedPaths, QStringList());
     QCOMPARE(sink.rows, 2 * kDepth);
     QCOMPARE(run.counts().folders, 2 * kDepth + 1);
+}
+
+// A FIFO without a writer, reached through a link named as a GEDCOM file: opening it to read
+// would wait for a writer for ever; it is no regular file, so it is passed over.
+void TestFsFaults::fifoThroughALinkIsPassedOver() {
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    QCOMPARE(::mkfifo(QFile::encodeName(tree.path("pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(tree.path("pipe"), tree.path("x.ged")));
+    for (const IoBackEnd backEnd : {IoBackEnd::Sequential, IoBackEnd::Threads}) {
+        const QByteArray what = IoBackEndName(backEnd).toUtf8();
+        RecordingSink sink;
+        SearchRun run(AllFilesContaining(tree.root(), QStringLiteral("HEAD")), sink);
+        run.setIoBackEnd(backEnd);
+        run.execute();
+        QVERIFY2(!run.walkLetGo(), what.constData());
+        QVERIFY2(sink.names() == QStringList{"a.ged"}, what.constData());
+        QVERIFY2(sink.skippedPaths.isEmpty(), what.constData());
+    }
+}
+
+void TestFsFaults::stopEndsASearchStuckOnAHungMount_data() {
+    QTest::addColumn<IoBackEnd>("backEnd");
+    QTest::newRow("sequential") << IoBackEnd::Sequential;
+    QTest::newRow("threads") << IoBackEnd::Threads;
+}
+
+// A share that stops answering (here a FUSE mount of the test's own whose reads never return):
+// the read waits in the kernel and no stop flag is looked at, yet a stop ends the run, and the
+// walk it let go of ends once the share goes.
+void TestFsFaults::stopEndsASearchStuckOnAHungMount() {
+#ifndef Q_OS_LINUX
+    QSKIP("FUSE is a Linux file system");
+#else
+    QFETCH(IoBackEnd, backEnd);
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    tree.mkdir("share");
+    StuckFileSystem share(tree.path("share"), {QStringLiteral("stuck.ged")},
+                          StuckFileSystem::Behaviour::ReadsNeverAnswer);
+    if (!share.mounted())
+        QSKIP(qPrintable(share.skipReason()));
+    RecordingSink sink;
+    SearchRun run(CriteriaFor(tree.root()), sink);
+    run.setIoBackEnd(backEnd);
+    std::atomic<bool> readSeenStuck = false;
+    std::thread stopper([&] {
+        for (int waited = 0; share.readsWaiting() == 0 && waited < 600; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        readSeenStuck = share.readsWaiting() > 0;
+        run.requestStop();
+    });
+    run.execute();
+    stopper.join();
+    share.abort(); // the read returns; the walk let go of ends by itself
+
+    QVERIFY2(readSeenStuck, "the search never read the share's file");
+    QVERIFY2(run.walkLetGo(), "the run waited for its walk");
+    QCOMPARE(sink.finishedCalls, 1);
+    QVERIFY2(sink.finalLine.startsWith(QStringLiteral("Search cancelled (")),
+             qPrintable(sink.finalLine));
+#endif
 }
