@@ -7,6 +7,7 @@
 #include "FindFile/SearchWorkerControl.h"
 #include "FindFile/TThread1.h"
 #include "FixtureTree.h"
+#include "StuckFileSystem.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void secondStartWhileRunningIsRefused();
     void stopEndsTheRun();
     void windowGoingStopsAndWaitsForItsWorker();
+    void windowGoesWhileItsSearchIsStuck();
 };
 
 void TestSearchWorker::callsArriveInOrderOnTheWindowsThread() {
@@ -149,6 +151,41 @@ void TestSearchWorker::windowGoingStopsAndWaitsForItsWorker() {
             10000);
     }
     QVERIFY2(goneWhileRunning > 0, "no window went while its search ran");
+}
+
+// A share that stops answering holds a read in the kernel: Stop shows the end all the same,
+// and a window that goes then is not held up by its worker.
+void TestSearchWorker::windowGoesWhileItsSearchIsStuck() {
+#ifndef Q_OS_LINUX
+    QSKIP("FUSE is a Linux file system");
+#else
+    FixtureTree tree;
+    tree.write("a.ged", Ged55());
+    tree.mkdir("share");
+    StuckFileSystem share(tree.path("share"), {QStringLiteral("stuck.ged")},
+                          StuckFileSystem::Behaviour::ReadsNeverAnswer);
+    if (!share.mounted())
+        QSKIP(qPrintable(share.skipReason()));
+    {
+        RecordingWindow window;
+        QVERIFY(window.search.start(CriteriaFor(tree.root()), &window));
+        QTRY_VERIFY2_WITH_TIMEOUT(share.readsWaiting() > 0, "the search never read the share",
+                                  30000);
+        window.search.requestStop();
+        QTRY_VERIFY2_WITH_TIMEOUT(!window.search.running(), "Stop did not end the search", 30000);
+        QCOMPARE(window.calls.mid(window.calls.size() - 2), (QStringList{"finished", "completed"}));
+        QVERIFY2(window.finalLine.startsWith(QStringLiteral("Search cancelled (")),
+                 qPrintable(window.finalLine));
+    }
+    {
+        auto window = std::make_unique<RecordingWindow>();
+        QVERIFY(window->search.start(CriteriaFor(tree.root()), window.get()));
+        QTRY_VERIFY2_WITH_TIMEOUT(share.readsWaiting() > 1, "the search never read the share",
+                                  30000);
+        window.reset(); // waits for the worker, which lets go of its stuck walk
+    }
+    share.abort();
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSearchWorker)
