@@ -1,5 +1,6 @@
 // Any bytes handed to libzip as a .gdz archive: a Type always comes out, the media entries and
-// gedcom.ged read without a crash, and no read of gedcom.ged goes past the limit it was given.
+// gedcom.ged read without a crash, and no read of gedcom.ged goes past the limit it was given
+// nor past the size the archive claims for it (longer data is damage, not more text).
 #include "common/FileErrors.h"
 #include "gedzip/GedzipArchive.h"
 #include "gedzip/GedzipHeader.h"
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
         if (total > kLimit)
+            std::abort();
+        if (gedcom->expectedSize() >= 0 && total > gedcom->expectedSize())
             std::abort();
     }
     return 0;

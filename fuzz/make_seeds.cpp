@@ -44,6 +44,17 @@ int main(int argc, char** argv) {
                          ZipKind::Truncated, ZipKind::CorruptData})
         WriteGedzip(QStringLiteral("%1/seed%2").arg(zip).arg(++z), kind,
                     "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n0 TRLR\r\n");
+    // Entries whose data are longer or shorter than their headers claim.
+    for (const bool deflate : {false, true})
+        for (const quint32 claimed : {10u, 1000u})
+            WriteMisclaimedGedzip(QStringLiteral("%1/seed%2").arg(zip).arg(++z),
+                                  "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n1 NOTE " +
+                                      QByteArray(200, 'x') + "\r\n0 TRLR\r\n",
+                                  deflate, claimed);
+    // Texts mixing composed and decomposed letters, Hangul and marks, for normalizing.
+    Write(root + "/fuzz_normalization", 1, "\x07Jose\xCC\x81 M\xC3\xBCller Mu\xCC\x88ller");
+    Write(root + "/fuzz_normalization", 2,
+          "\x01\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 a\xCC\xA3\xCC\x87");
     Write(root + "/fuzz_settings_parser", 2, "[FindFiles\nLookIn1=plain\n; comment\n# other\n=x\n");
     return 0;
 }

@@ -8,7 +8,7 @@ corpus=$build/corpus
 "$build/fuzz/fuzz_make_seeds" "$corpus"
 status=0
 for target in fuzz_gedcom_line fuzz_header_window fuzz_content_search fuzz_whole_text_decoding fuzz_settings_parser \
-    fuzz_gedzip_archive fuzz_ansel_decoding; do
+    fuzz_gedzip_archive fuzz_ansel_decoding fuzz_normalization; do
     mkdir -p "$corpus/$target" "$build/findings/$target"
     echo "== $target ($seconds s)"
     if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -7,10 +7,13 @@
 #include "platform/ProcessSpawn.h"
 #include "platform/ProgramVersion.h"
 #include "platform/SettingsMedium.h"
+#include "search/SearchRun.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     PinLocalTimeZone();
@@ -41,7 +44,14 @@ int main(int argc, char* argv[]) {
         form.move(form.screen()->availableGeometry().center() - form.rect().center());
     form.show();
     try {
-        return app.exec();
+        const int status = app.exec();
+        if (RunningWalksLetGo().load() > 0) {
+            // A search let go of, stuck in the kernel, still runs: the window is saved and gone,
+            // and the static data that search may still use must not be destroyed under it.
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        return status;
     } catch (...) {
         std::terminate(); // reported by the failure reporter, with what was thrown
     }

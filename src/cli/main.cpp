@@ -8,6 +8,7 @@
 #include "platform/FailureReport.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramVersion.h"
+#include "search/SearchRun.h"
 
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessSpawn.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <fcntl.h>
@@ -95,8 +97,14 @@ int main(int argc, char* argv[]) {
     std::atomic<bool> stopBeforeRun{false};
     StopSignalTarget().store(&stopBeforeRun);
     InstallStopSignals();
-    const int status = RunScanCommand(line->scan, out, err, err.isTerminal(), &StopSignalTarget());
+    int status = RunScanCommand(line->scan, out, err, err.isTerminal(), &StopSignalTarget());
     if (status == ExitStatus::Interrupted && CaughtStopSignal() != 0)
-        return ExitStatus::AfterSignal(CaughtStopSignal());
+        status = ExitStatus::AfterSignal(CaughtStopSignal());
+    if (RunningWalksLetGo().load() > 0) {
+        // A walk stuck in the kernel still runs: end without the static destructors it might
+        // still be using. Everything written has been flushed by the run's end.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

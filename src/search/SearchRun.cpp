@@ -47,6 +47,20 @@ struct WalkJob {
         ended.notify_all();
     }
 
+    // The run lets go of the walk, unless it has ended meanwhile (then false).
+    bool letGo() {
+        std::lock_guard lock(mutex);
+        if (done)
+            return false;
+        let = true;
+        RunningWalksLetGo().fetch_add(1);
+        return true;
+    }
+    bool wasLetGo() {
+        std::lock_guard lock(mutex);
+        return let;
+    }
+
     // Waits for the walk's end; false when a stop was asked and the walk did not end soon
     // after it.
     bool waitForEnd() {
@@ -66,8 +80,26 @@ struct WalkJob {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    bool let = false; // let go of by the run
 };
+
+// The body of a walk's thread: the walk, and everything it used gone, before a walk let go of
+// counts as ended.
+void RunWalk(std::shared_ptr<WalkJob> job) {
+    job->run();
+    const bool letGo = job->wasLetGo();
+    job.reset();
+    if (letGo)
+        RunningWalksLetGo().fetch_sub(1);
+}
 } // namespace
+
+std::atomic<int>& RunningWalksLetGo() {
+    // A fact about the process, as its threads are: counted so that it need not end while one
+    // of them still runs through its static data.
+    static std::atomic<int> count{0};
+    return count;
+}
 
 SearchRun::SearchRun(const SearchCriteria& criteria, SearchSink& sink, FolderWalk::Clock clock)
     : m_sink(sink), m_clock(clock ? std::move(clock) : SteadyClock()) {
@@ -93,8 +125,8 @@ void SearchRun::execute() {
     auto job =
         std::make_shared<WalkJob>(m_state, m_sink, m_clock, m_batchLimits, m_ioBackEnd, m_hooks);
     m_ioBackEndUsed = job->reader->backEnd();
-    std::thread walker([job] { job->run(); });
-    m_walkLetGo = !job->waitForEnd();
+    std::thread walker(RunWalk, job);
+    m_walkLetGo = !job->waitForEnd() && job->letGo();
     if (m_walkLetGo) {
         job->gate.close();
         walker.detach();

@@ -52,3 +52,8 @@ private:
     SearchCounts m_counts;
     bool m_walkLetGo = false;
 };
+
+// How many walks let go of (SearchRun::walkLetGo) still run. A process that ends while one does
+// must end without running its static destructors (std::_Exit after flushing what it wrote):
+// the walk may still be using what they destroy.
+std::atomic<int>& RunningWalksLetGo();

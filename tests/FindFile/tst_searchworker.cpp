@@ -8,6 +8,7 @@
 #include "FindFile/TThread1.h"
 #include "FixtureTree.h"
 #include "StuckFileSystem.h"
+#include "search/SearchRun.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -185,6 +186,8 @@ void TestSearchWorker::windowGoesWhileItsSearchIsStuck() {
         window.reset(); // waits for the worker, which lets go of its stuck walk
     }
     share.abort();
+    // The walks let go of end once their reads return, before the test goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(RunningWalksLetGo().load(), 0, 30000);
 #endif
 }
 

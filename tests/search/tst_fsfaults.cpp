@@ -531,6 +531,7 @@ void TestFsFaults::stopEndsASearchStuckOnAHungMount() {
     run.execute();
     stopper.join();
     share.abort(); // the read returns; the walk let go of ends by itself
+    QTRY_COMPARE_WITH_TIMEOUT(RunningWalksLetGo().load(), 0, 30000);
 
     QVERIFY2(readSeenStuck, "the search never read the share's file");
     QVERIFY2(run.walkLetGo(), "the run waited for its walk");

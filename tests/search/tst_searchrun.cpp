@@ -366,5 +366,6 @@ void TestSearchRun::stopLetsGoOfAWalkThatDoesNotEnd() {
     blocker->release();
     // Held by the test and by the run's hooks; the walk's thread holds one more until it ends.
     QTRY_VERIFY2_WITH_TIMEOUT(blocker.use_count() == 2, "the walk let go of did not end", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningWalksLetGo().load(), 0, 20000);
     QCOMPARE(sink.calls, callsAtTheEnd);
 }
