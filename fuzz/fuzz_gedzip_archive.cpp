@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)archive.mediaEntries();
     constexpr qint64 kLimit = 1 << 20;
     if (const std::unique_ptr<ByteSource> gedcom = archive.openGedcom(kLimit)) {
+        const qint64 claimed = gedcom->expectedSize(); // before any read: what is left to read
         char buffer[4096];
         qint64 total = 0;
         try {
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (total > kLimit)
             std::abort();
-        if (gedcom->expectedSize() >= 0 && total > gedcom->expectedSize())
+        if (claimed >= 0 && total > claimed)
             std::abort();
     }
     return 0;
