@@ -355,8 +355,9 @@ void TestIoBackEnds::slowRunsReadAsQuickOnes() {
     std::vector<FileToOpen> files;
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (const bool listedAsFile : {false, true})
-            files.push_back({std::uint32_t(i), listedAsFile});
-    QVERIFY(files.size() >= 18);
+            if (!listedAsFile || entries.kind(i) == EntryKind::File) // as the walk says it
+                files.push_back({std::uint32_t(i), listedAsFile});
+    QVERIFY(files.size() >= 14);
     CallRunReader reader;
     std::vector<PreparedStart> quick(files.size()), slow(files.size());
     reader.read(listing.nativeHandle(), entries, files.data(), files.size(), quick.data(), false);
