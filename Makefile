@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 
 .PHONY: all deps configure build run test test-sanitize test-tsan test-package deb fuzz bench install clean
-.PHONY: windows-sdk tsan-qt
+.PHONY: windows-sdk tsan-qt windows test-windows
 
 all: build
 
@@ -103,3 +103,19 @@ clean:
 # into ${QUENDAL_WINDOWS_SDK:-~/.cache/quendal/windows-sdk}.
 windows-sdk:
 	scripts/windows-sdk.sh
+
+WINDOWS_BUILD ?= build-windows
+WINDOWS_SDK ?= $(or $(QUENDAL_WINDOWS_SDK),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quendal/windows-sdk)
+
+# quendal.exe, quendal-scan.exe and the Windows tests, cross-built against the SDK.
+windows:
+	@test -f $(WINDOWS_SDK)/sdk.cmake || { echo "No Windows SDK in $(WINDOWS_SDK): run make windows-sdk first."; exit 1; }
+	@test -f $(WINDOWS_BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(WINDOWS_BUILD) -C $(WINDOWS_SDK)/sdk.cmake -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows tests under Wine (offscreen, in $(WINDOWS_BUILD)/wineprefix).
+test-windows: windows
+	cd $(WINDOWS_BUILD) && QUENDAL_WINDOWS_SDK=$(WINDOWS_SDK) QT_QPA_PLATFORM=offscreen \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
