@@ -10,6 +10,7 @@
 #include "search/SearchRun.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -36,7 +37,9 @@ int main(int argc, char* argv[]) {
     services.tableFilePicker = &tableFilePicker;
     services.shell = shell.get();
     services.documentsFolder = UserDocumentsFolder;
-    services.programFolder = QApplication::applicationDirPath();
+    // Qt gives it with forward slashes on Windows too; it is recorded and shown with the
+    // system's own.
+    services.programFolder = QDir::toNativeSeparators(QApplication::applicationDirPath());
 
     TFindFileForm form(services);
     // Where it was last time, else centred on the screen.

@@ -36,6 +36,12 @@ public:
 // "\Software\Torvex-Quendal" being Software/Torvex-Quendal.ini with one [group] per subkey.
 std::unique_ptr<SettingsMedium> CreateUserSettingsMedium();
 
+#ifdef _WIN32
+// The registry medium with every key path below HKEY_CURRENT_USER + under ("\Software\X"), for
+// tests; the user's own store has none.
+std::unique_ptr<SettingsMedium> CreateRegistrySettingsMedium(const QString& under);
+#endif
+
 // The INI medium rooted at any folder, for tests and for the Linux store. Its files are read and
 // written through `calls`, which must outlive it.
 std::unique_ptr<SettingsMedium> CreateIniSettingsMedium(const QString& configRoot);
