@@ -11,6 +11,8 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+#include "WindowsFile.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #else
@@ -387,36 +389,39 @@ bool DirectoryListing::next(ListingEntry& entry) {
 }
 
 bool DirectoryListing::describe(ListingEntry& entry) const {
-    const QFileInfo info(m_impl->folder + entry.name);
-    if (!info.exists())
+    const WindowsFileFacts facts = WindowsFileFactsOf(m_impl->folder + entry.name);
+    if (!facts.exists)
         return false;
-    if (info.isDir())
-        entry.kind = info.isSymLink() ? EntryKind::FolderLink : EntryKind::Folder;
-    else if (info.isFile())
+    if (facts.isFolder)
+        entry.kind = facts.isLink ? EntryKind::FolderLink : EntryKind::Folder;
+    else if (facts.isFile)
         entry.kind = EntryKind::File;
     else
         entry.kind = EntryKind::Other;
-    entry.size = info.size();
-    entry.lastWriteMs = info.lastModified().toMSecsSinceEpoch();
+    entry.size = facts.size;
+    entry.lastWriteMs = facts.lastWriteMs;
     return true;
 }
 
 qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
                                           qint64 capacity) const {
     const QString path = m_impl->folder + entry.name;
-    QFile file(path);
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    if (WindowsFileFactsOf(path).isFolder) {
         entry.kind = EntryKind::Folder;
         return -1;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileAccessError(path, file.errorString());
+    WindowsReadFile file(path);
     entry.kind = EntryKind::File;
-    entry.size = info.size();
-    entry.lastWriteMs = info.lastModified().toMSecsSinceEpoch();
-    const qint64 got = file.read(buffer, capacity);
-    return got < 0 ? 0 : got;
+    entry.size = file.size();
+    entry.lastWriteMs = file.lastWriteMs();
+    qint64 total = 0;
+    while (total < capacity) {
+        const qint64 got = file.read(buffer + total, capacity - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
 }
 
 bool DirectoryListing::containsFile(const QString& name) const {

@@ -8,8 +8,7 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
-#include <QFile>
-#include <QFileInfo>
+#include "WindowsFile.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,7 +132,7 @@ PathFacts StatPath(const QString& path) {
     return StatPathAt(AT_FDCWD, path);
 }
 
-#else // Windows: QFile opens files without blocking on special names.
+#else // Windows: through the \\?\ form (WindowsFile), reading disk files only.
 
 QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -144,41 +143,48 @@ void RaiseFileAccessError(const QString& displayPath, int error) {
 }
 
 qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw FileAccessError(path, file.errorString());
-    const qint64 got = file.read(buffer, capacity);
-    return got < 0 ? 0 : got;
+    WindowsReadFile file(path);
+    qint64 total = 0;
+    while (total < capacity) {
+        const qint64 got = file.read(buffer + total, capacity - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
 }
 
 QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw FileAccessError(path, file.errorString());
-    QByteArray bytes = file.read(qMin(file.size(), limit));
-    if (file.error() != QFileDevice::NoError)
-        throw FileAccessError(path, file.errorString());
+    WindowsReadFile file(path);
+    const qint64 wanted = qMin(file.size(), limit);
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < wanted) { // the file may shrink meanwhile: keep what was really read
+        const qint64 got = file.read(bytes.data() + total, wanted - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(total);
     return bytes;
 }
 
 PathFacts StatPath(const QString& path) {
     PathFacts facts;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return facts;
-    facts.exists = true;
-    facts.isFile = info.isFile();
-    facts.isFolder = info.isDir();
-    facts.size = info.size();
-    facts.lastWriteMs = info.lastModified().toMSecsSinceEpoch();
+    const WindowsFileFacts file = WindowsFileFactsOf(path);
+    facts.exists = file.exists;
+    facts.isFile = file.isFile;
+    facts.isFolder = file.isFolder;
+    facts.size = file.size;
+    facts.lastWriteMs = file.lastWriteMs;
     return facts;
 }
 #endif
 
 std::optional<QString> NonRegularKind(const QString& path) {
 #ifdef Q_OS_WIN
-    const QFileInfo info(path);
-    if (info.exists() && info.isDir())
+    const WindowsFileFacts facts = WindowsFileFactsOf(path);
+    if (facts.exists && facts.isFolder)
         return QStringLiteral("folder");
     return std::nullopt;
 #else

@@ -8,8 +8,7 @@
 #include <cerrno>
 
 #ifdef Q_OS_WIN
-#include <QFile>
-#include <QFileInfo>
+#include "WindowsFile.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,21 +60,15 @@ qint64 SequentialFile::read(char* buffer, qint64 capacity) {
     return qint64(got);
 }
 
-#else // Windows: QFile
+#else // Windows: through the \\?\ form (WindowsFile), reading disk files only.
 
 struct SequentialFile::Impl {
-    QFile file;
+    explicit Impl(const QString& path) : file(path) {}
+    WindowsReadFile file;
 };
 
 SequentialFile::SequentialFile(const QString& path, qint64 limit)
-    : m_displayPath(path), m_impl(new Impl) {
-    m_impl->file.setFileName(path);
-    if (QFileInfo(path).isDir() || !m_impl->file.open(QIODevice::ReadOnly)) {
-        const QString reason = m_impl->file.errorString();
-        delete m_impl;
-        m_impl = nullptr;
-        throw FileAccessError(path, reason);
-    }
+    : m_displayPath(path), m_impl(new Impl(path)) {
     m_remaining = qMin(m_impl->file.size(), limit);
 }
 
@@ -88,8 +81,6 @@ qint64 SequentialFile::read(char* buffer, qint64 capacity) {
     if (wanted <= 0)
         return 0;
     const qint64 got = m_impl->file.read(buffer, wanted);
-    if (got < 0)
-        throw FileAccessError(m_displayPath, m_impl->file.errorString());
     m_remaining = got == 0 ? 0 : m_remaining - got;
     return got;
 }
