@@ -107,12 +107,15 @@ windows-sdk:
 WINDOWS_BUILD ?= build-windows
 WINDOWS_SDK ?= $(or $(QUENDAL_WINDOWS_SDK),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quendal/windows-sdk)
 
-# quendal.exe, quendal-scan.exe and the Windows tests, cross-built against the SDK.
+# quendal.exe, quendal-scan.exe and the Windows tests, cross-built against the SDK, and the
+# portable zip, quendal-VERSION-win64.zip.
 windows:
 	@test -f $(WINDOWS_SDK)/sdk.cmake || { echo "No Windows SDK in $(WINDOWS_SDK): run make windows-sdk first."; exit 1; }
 	@test -f $(WINDOWS_BUILD)/CMakeCache.txt || \
 		cmake -S . -B $(WINDOWS_BUILD) -C $(WINDOWS_SDK)/sdk.cmake -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@QUENDAL_WINDOWS_SDK=$(WINDOWS_SDK) scripts/windows-zip.sh $(WINDOWS_BUILD) \
+		$$(sed -n 's/^project(Quendal VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
 
 # The Windows tests under Wine (offscreen, in $(WINDOWS_BUILD)/wineprefix).
 test-windows: windows
