@@ -152,3 +152,24 @@ upstream_version() {
     v=${v%%+*}
     printf '%s' "$v"
 }
+
+# build_qtbase_in <folder> <configure arguments...>: configures qtbase's source in <folder>/src
+# into <folder>/build, builds and installs it (with $NICE and $JOBS). An interrupted build
+# resumes where it stopped when the arguments are the same.
+build_qtbase_in() {
+    local dir=$1
+    shift
+    local args=("$@")
+    mkdir -p "$dir/build"
+    if [ -f "$dir/build/CMakeCache.txt" ] && [ "$(cat "$dir/build/.configure-args" 2>/dev/null)" = "${args[*]}" ]; then
+        log "qtbase: configured already, resuming the build"
+    else
+        rm -rf "$dir/build"
+        mkdir -p "$dir/build"
+        log "configure ${args[*]}"
+        (cd "$dir/build" && "$dir/src/configure" "${args[@]}")
+        printf '%s' "${args[*]}" >"$dir/build/.configure-args"
+    fi
+    "${NICE[@]}" cmake --build "$dir/build" --parallel "$JOBS"
+    cmake --install "$dir/build"
+}

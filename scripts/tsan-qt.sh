@@ -58,19 +58,7 @@ build_qtbase() {
         -no-feature-printsupport
         -- -G Ninja
     )
-    mkdir -p "$dir/build"
-    # An interrupted build resumes where it stopped when the options are the same.
-    if [ -f "$dir/build/CMakeCache.txt" ] && [ "$(cat "$dir/build/.configure-args" 2>/dev/null)" = "${args[*]}" ]; then
-        log "qtbase: configured already, resuming the build"
-    else
-        rm -rf "$dir/build"
-        mkdir -p "$dir/build"
-        log "configure ${args[*]}"
-        (cd "$dir/build" && "$dir/src/configure" "${args[@]}")
-        printf '%s' "${args[*]}" >"$dir/build/.configure-args"
-    fi
-    "${NICE[@]}" cmake --build "$dir/build" --parallel "$JOBS"
-    cmake --install "$dir/build"
+    build_qtbase_in "$dir" "${args[@]}"
     {
         echo "debian-source-version=$QTBASE_DEB"
         echo "sanitizer=thread"

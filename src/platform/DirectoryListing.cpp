@@ -414,14 +414,7 @@ qint64 DirectoryListing::openAndReadStart(ListingEntry& entry, char* buffer,
     entry.kind = EntryKind::File;
     entry.size = file.size();
     entry.lastWriteMs = file.lastWriteMs();
-    qint64 total = 0;
-    while (total < capacity) {
-        const qint64 got = file.read(buffer + total, capacity - total);
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    return total;
+    return file.readUpTo(buffer, capacity);
 }
 
 bool DirectoryListing::containsFile(const QString& name) const {

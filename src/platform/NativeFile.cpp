@@ -144,28 +144,14 @@ void RaiseFileAccessError(const QString& displayPath, int error) {
 
 qint64 ReadFileStart(const QString& path, char* buffer, qint64 capacity) {
     WindowsReadFile file(path);
-    qint64 total = 0;
-    while (total < capacity) {
-        const qint64 got = file.read(buffer + total, capacity - total);
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    return total;
+    return file.readUpTo(buffer, capacity);
 }
 
 QByteArray ReadFileUpTo(const QString& path, qint64 limit) {
     WindowsReadFile file(path);
     const qint64 wanted = qMin(file.size(), limit);
     QByteArray bytes(wanted, Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < wanted) { // the file may shrink meanwhile: keep what was really read
-        const qint64 got = file.read(bytes.data() + total, wanted - total);
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    bytes.truncate(total);
+    bytes.truncate(file.readUpTo(bytes.data(), wanted)); // keep what was really read
     return bytes;
 }
 

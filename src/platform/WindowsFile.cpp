@@ -106,4 +106,14 @@ qint64 WindowsReadFile::read(char* buffer, qint64 capacity) {
         Raise(m_path, ::GetLastError());
     return qint64(got);
 }
+qint64 WindowsReadFile::readUpTo(char* buffer, qint64 capacity) {
+    qint64 total = 0;
+    while (total < capacity) {
+        const qint64 got = read(buffer + total, capacity - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
+}
 #endif

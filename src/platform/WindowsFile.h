@@ -38,6 +38,8 @@ public:
     qint64 lastWriteMs() const { return m_lastWriteMs; }
     // Up to capacity bytes; 0 at the end. Raises FileAccessError when reading fails.
     qint64 read(char* buffer, qint64 capacity);
+    // As read, until capacity bytes are there or the file ends (it may have shrunk meanwhile).
+    qint64 readUpTo(char* buffer, qint64 capacity);
 
 private:
     QString m_path;
